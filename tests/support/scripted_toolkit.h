@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QImage>
+#include <QStringList>
+#include <QWidget>
+
+#include <deque>
+#include <functional>
+
+#include "office_automation.h"
+#include "toolkit.h"
+
+namespace velmora::testing {
+
+// A toolkit that answers from a script and remembers what was asked of it.
+class ScriptedToolkit final : public Toolkit {
+public:
+    // What the boxes and dialogs answer, consumed front first.
+    std::deque<bool> yesNoAnswers;
+    std::deque<std::optional<QString>> fileChoices;
+    bool printerAvailable = true;
+    bool openerStarts = true;
+    std::function<std::unique_ptr<OfficeAutomation>()> officeFactory = [] {
+        throw OfficeFailure("no office in this test");
+        return std::unique_ptr<OfficeAutomation>();
+    };
+
+    // What was asked.
+    QStringList notices;
+    QStringList questions;
+    QStringList fileFilters;
+    std::vector<QImage> printedImages;
+    QStringList openedDocuments;
+    int endProgramCalls = 0;
+
+    void showNotice(QWidget*, const QString& prompt) override { notices << prompt; }
+
+    bool askYesNo(QWidget*, const QString& prompt) override {
+        questions << prompt;
+        return take(yesNoAnswers, false);
+    }
+
+    std::optional<QString> chooseFileToOpen(QWidget*, const QString& filter) override {
+        fileFilters << filter;
+        return take(fileChoices, std::optional<QString>());
+    }
+
+    // The image a printer would get: the window as drawn, hidden controls left out.
+    bool printWindowImage(QWidget& window) override {
+        if (!printerAvailable) {
+            return false;
+        }
+        printedImages.push_back(window.grab().toImage());
+        return true;
+    }
+
+    std::unique_ptr<OfficeAutomation> startOffice() override { return officeFactory(); }
+
+    bool openDocument(const QString& path) override {
+        openedDocuments << path;
+        return openerStarts;
+    }
+
+    void endProgram() override { ++endProgramCalls; }
+
+private:
+    template <typename T>
+    static T take(std::deque<T>& queue, T whenEmpty) {
+        if (queue.empty()) {
+            return whenEmpty;
+        }
+        T front = std::move(queue.front());
+        queue.pop_front();
+        return front;
+    }
+};
+
+}  // namespace velmora::testing

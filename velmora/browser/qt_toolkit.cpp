@@ -1,0 +1,78 @@
+#include "qt_toolkit.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "file_filter.h"
+#include "office_start.h"
+
+namespace velmora {
+namespace {
+
+const QString programTitle = QStringLiteral("Velmora");
+
+QMessageBox::StandardButton showBox(QWidget* parent, const QString& prompt,
+                                    QMessageBox::StandardButtons buttons) {
+    QMessageBox box(QMessageBox::NoIcon, programTitle, prompt, buttons, parent);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+}  // namespace
+
+void QtToolkit::showNotice(QWidget* parent, const QString& prompt) {
+    showBox(parent, prompt, QMessageBox::Ok);
+}
+
+bool QtToolkit::askYesNo(QWidget* parent, const QString& prompt) {
+    return showBox(parent, prompt, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::optional<QString> QtToolkit::chooseFileToOpen(QWidget* parent, const QString& filter) {
+    const QString file = QFileDialog::getOpenFileName(parent, QString(), QString(),
+                                                      qtFileFilter(filter));
+    if (file.isEmpty()) {
+        return std::nullopt;
+    }
+    return file;
+}
+
+bool QtToolkit::printWindowImage(QWidget& window) {
+    const QPrinterInfo printerInfo = QPrinterInfo::defaultPrinter();
+    if (printerInfo.isNull()) {
+        return false;
+    }
+    QPrinter printer(printerInfo, QPrinter::HighResolution);
+    printer.setDocName(window.windowTitle().isEmpty() ? programTitle : window.windowTitle());
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        return false;
+    }
+    // The window keeps its on-screen proportions, scaled to fill the page's width.
+    const QRect page = painter.viewport();
+    const double scale = std::min(double(page.width()) / window.width(),
+                                  double(page.height()) / window.height());
+    painter.scale(scale, scale);
+    window.render(&painter);
+    return painter.end();
+}
+
+std::unique_ptr<OfficeAutomation> QtToolkit::startOffice() { return startInstalledOffice(); }
+
+bool QtToolkit::openDocument(const QString& path) {
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {path});
+}
+
+void QtToolkit::endProgram() {
+    // Leaves every event loop, modal ones included; the windows go when main() returns.
+    QApplication::exit(0);
+}
+
+}  // namespace velmora

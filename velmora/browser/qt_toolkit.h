@@ -1,0 +1,20 @@
+#pragma once
+
+#include "toolkit.h"
+
+namespace velmora {
+
+// The toolkit of the real desktop: Qt's boxes and dialogs, the default printer, the office
+// suite and the desktop's opener.
+class QtToolkit final : public Toolkit {
+public:
+    void showNotice(QWidget* parent, const QString& prompt) override;
+    bool askYesNo(QWidget* parent, const QString& prompt) override;
+    std::optional<QString> chooseFileToOpen(QWidget* parent, const QString& filter) override;
+    bool printWindowImage(QWidget& window) override;
+    std::unique_ptr<OfficeAutomation> startOffice() override;
+    bool openDocument(const QString& path) override;
+    void endProgram() override;
+};
+
+}  // namespace velmora

@@ -1,0 +1,106 @@
+#include "backup_import.h"
+
+#include <cerrno>
+#include <charconv>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace velmora {
+namespace {
+
+// Counter texts are always ones this import wrote; anything else counts as 0.
+long counterValue(const std::string& text) {
+    long value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+// Reads up to `limit` bytes; a short read from a pipe or a device is not the end of the data.
+bool readUpTo(int fd, std::vector<std::uint8_t>& bytes, std::size_t limit) {
+    bytes.resize(limit);
+    std::size_t filled = 0;
+    while (filled < limit) {
+        const ssize_t got = ::read(fd, bytes.data() + filled, limit - filled);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    bytes.resize(filled);
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> readBackupFile(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes;
+    const bool ok = readUpTo(fd, bytes, readLimit);
+    ::close(fd);
+    if (!ok) {
+        return std::nullopt;
+    }
+    if (bytes.size() < readLimit) {
+        bytes.push_back(0);
+    }
+    return bytes;
+}
+
+ScanOutcome scanRecords(ByteBuffer buffer, RecordTable& table, ImportView& view) {
+    ScanOutcome outcome;
+    std::size_t offset = 0;
+    for (; offset <= lastScanOffset; offset += recordSize) {
+        if (!hasRecordMarker(buffer, offset)) {
+            return outcome;
+        }
+        const int row = static_cast<int>(offset / recordSize);
+        if (auto failure = decodeRecordExplained(buffer, offset, table, row)) {
+            outcome.end = ScanOutcome::End::undecodable;
+            outcome.failure = failure;
+            return outcome;
+        }
+        const std::string counter = std::to_string(counterValue(view.counterText()) + 1);
+        view.setCounterText(counter);
+        view.appendLine(listLine(sequenceText(counter), table, row));
+        ++outcome.listed;
+    }
+    outcome.end = ScanOutcome::End::recordLimit;
+    outcome.moreRecordsIgnored = hasRecordMarker(buffer, offset);
+    return outcome;
+}
+
+void importBackupFile(const std::filesystem::path& file, RecordTable& table, ImportView& view) {
+    if (const auto bytes = readBackupFile(file)) {
+        scanRecords(*bytes, table, view);
+    }
+}
+
+std::string sequenceText(const std::string& counterText) {
+    const long n = counterValue(counterText);
+    if (n <= 9) {
+        return "00" + counterText;
+    }
+    if (n <= 99) {
+        return "0" + counterText;
+    }
+    return counterText;
+}
+
+std::string listLine(const std::string& sequence, const RecordTable& table, int row) {
+    const TestRecord& r = table.row(row);
+    using C = Column;
+    return " " + sequence + "  " + r[C::numberPart1] + "-" + r[C::numberPart2] + "  " +
+           r[C::year] + " " + r[C::month] + r[C::day] + " " + r[C::hour] + " " + r[C::minute] +
+           r[C::second];
+}
+
+}  // namespace velmora

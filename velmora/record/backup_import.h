@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "record_decoder.h"
+
+namespace velmora {
+
+// What the import needs of the window: the record list and the record counter.
+class ImportView {
+public:
+    virtual ~ImportView() = default;
+    virtual void appendLine(const std::string& line) = 0;
+    virtual std::string counterText() const = 0;
+    virtual void setCounterText(const std::string& text) = 0;
+};
+
+inline constexpr std::size_t maxRecords = 3200;
+// Offsets 0, 40, ... 127960: only the first 3200 positions are ever examined.
+inline constexpr std::size_t lastScanOffset = 127980;
+
+// Bytes read from a backup file: the 3200 decodable positions, plus the marker of a 3201st
+// record so that a caller can tell that records were left out.
+inline constexpr std::size_t readLimit = maxRecords * recordSize + 2;
+
+// The start of a backup file followed by one zero byte when the file is shorter than
+// readLimit; nothing when the file cannot be opened or read.
+std::optional<std::vector<std::uint8_t>> readBackupFile(const std::filesystem::path& file);
+
+// How a scan of a buffer ended.
+struct ScanOutcome {
+    enum class End {
+        noMarker,     // a position without the marker, or the end of the data
+        recordLimit,  // 3200 records were listed
+        undecodable,  // a record could not be decoded; see failure
+    };
+    End end = End::noMarker;
+    std::size_t listed = 0;
+    std::optional<DecodeFailure> failure;  // for undecodable: why, at offset listed * 40
+    bool moreRecordsIgnored = false;       // for recordLimit: a 3201st record follows
+};
+
+// Decodes records from row 0 upward, listing each through the view as it is decoded.
+ScanOutcome scanRecords(ByteBuffer buffer, RecordTable& table, ImportView& view);
+
+// Reads the file and scans it. Every failure ends the import silently, keeping what it listed.
+void importBackupFile(const std::filesystem::path& file, RecordTable& table, ImportView& view);
+
+// "00N", "0NN" or the counter text itself from 100 on.
+std::string sequenceText(const std::string& counterText);
+
+// " 001  012-345  2011 0704 09 3015": the record list's line for a row.
+std::string listLine(const std::string& sequence, const RecordTable& table, int row);
+
+}  // namespace velmora

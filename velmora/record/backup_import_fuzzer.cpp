@@ -1,0 +1,34 @@
+// Feeds arbitrary file contents through the import's scan, as the import button would.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "backup_import.h"
+
+namespace {
+
+class DiscardingView : public velmora::ImportView {
+public:
+    void appendLine(const std::string& line) override { lastLine_ = line; }
+    std::string counterText() const override { return counter_; }
+    void setCounterText(const std::string& text) override { counter_ = text; }
+
+private:
+    std::string lastLine_;
+    std::string counter_ = "0";
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The buffer the import builds: the file's start and one zero byte.
+    std::vector<std::uint8_t> buffer(data, data + std::min(size, velmora::readLimit));
+    if (buffer.size() < velmora::readLimit) {
+        buffer.push_back(0);
+    }
+    static velmora::RecordTable table;  // kept across inputs, as the window keeps it
+    DiscardingView view;
+    velmora::scanRecords(buffer, table, view);
+    return 0;
+}

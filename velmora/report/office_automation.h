@@ -1,0 +1,33 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace velmora {
+
+// A failure of the word processor, worded for the operator.
+class OfficeFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One word-processor instance, started when it is created and alive for one export. Texts and
+// paths are UTF-8. Every operation throws OfficeFailure when it cannot be done; destroying the
+// object always ends the instance, whether quit() ran or not.
+class OfficeAutomation {
+public:
+    virtual ~OfficeAutomation() = default;
+
+    // Opens a document; it becomes the active one.
+    virtual void openDocument(const std::string& path) = 0;
+    // Puts the selection at the named bookmark of the active document.
+    virtual void goToBookmark(const std::string& name) = 0;
+    // Types text at the selection, replacing what the selection holds.
+    virtual void typeText(const std::string& text) = 0;
+    // Saves the first open document as a new Word 97 file.
+    virtual void saveFirstDocumentAs(const std::string& path) = 0;
+    // Ends the instance without a question.
+    virtual void quit() = 0;
+};
+
+}  // namespace velmora
