@@ -17,12 +17,12 @@ struct RecordFields {
     std::uint16_t numberPart2 = 345;
     std::uint8_t outcome = 0;
     std::uint8_t mode = 0;
-    std::uint16_t frequency = 5005;  // hundredths of a hertz
-    std::uint16_t lvOutput = 120;    // volts
+    std::uint16_t frequency = 5005;    // hundredths of a hertz
+    std::uint16_t lvOutput = 120;      // volts
     std::uint16_t testVoltage = 1050;  // hundredths of a kilovolt
-    std::uint16_t lvCurrent = 35;    // tenths of an ampere
-    std::uint16_t inductance = 456;  // tenths of a henry
-    std::uint16_t capacitance = 78;  // tenths of a microfarad
+    std::uint16_t lvCurrent = 35;      // tenths of an ampere
+    std::uint16_t inductance = 456;    // tenths of a henry
+    std::uint16_t capacitance = 78;    // tenths of a microfarad
     std::uint16_t holdHours = 0;
     std::uint16_t holdMinutes = 5;
     std::uint16_t holdSeconds = 30;

@@ -1,9 +1,9 @@
 #include "backup_import.h"
 
-#include <cerrno>
-#include <charconv>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
+#include <charconv>
 
 namespace velmora {
 namespace {
@@ -98,9 +98,18 @@ std::string sequenceText(const std::string& counterText) {
 std::string listLine(const std::string& sequence, const RecordTable& table, int row) {
     const TestRecord& r = table.row(row);
     using C = Column;
-    return " " + sequence + "  " + r[C::numberPart1] + "-" + r[C::numberPart2] + "  " +
-           r[C::year] + " " + r[C::month] + r[C::day] + " " + r[C::hour] + " " + r[C::minute] +
-           r[C::second];
+    std::string line;
+    line.reserve(40);
+    for (std::string_view piece :
+         {std::string_view(" "), std::string_view(sequence), std::string_view("  "),
+          std::string_view(r[C::numberPart1]), std::string_view("-"),
+          std::string_view(r[C::numberPart2]), std::string_view("  "), std::string_view(r[C::year]),
+          std::string_view(" "), std::string_view(r[C::month]), std::string_view(r[C::day]),
+          std::string_view(" "), std::string_view(r[C::hour]), std::string_view(" "),
+          std::string_view(r[C::minute]), std::string_view(r[C::second])}) {
+        line.append(piece);
+    }
+    return line;
 }
 
 }  // namespace velmora

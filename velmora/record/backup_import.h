@@ -13,7 +13,7 @@ namespace velmora {
 
 // What the import needs of the window: the record list and the record counter.
 class ImportView {
-public:
+  public:
     virtual ~ImportView() = default;
     virtual void appendLine(const std::string& line) = 0;
     virtual std::string counterText() const = 0;

@@ -9,12 +9,12 @@
 namespace {
 
 class DiscardingView : public velmora::ImportView {
-public:
+  public:
     void appendLine(const std::string& line) override { lastLine_ = line; }
     std::string counterText() const override { return counter_; }
     void setCounterText(const std::string& text) override { counter_ = text; }
 
-private:
+  private:
     std::string lastLine_;
     std::string counter_ = "0";
 };

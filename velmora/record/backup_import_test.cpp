@@ -18,7 +18,7 @@ using testing::RecordFields;
 using C = Column;
 
 class RecordingView : public ImportView {
-public:
+  public:
     void appendLine(const std::string& line) override { lines.push_back(line); }
     std::string counterText() const override { return counter; }
     void setCounterText(const std::string& text) override { counter = text; }
@@ -28,7 +28,7 @@ public:
 };
 
 class ImportFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
                ("velmora-import-" + std::to_string(::getpid()) + "-" +
@@ -87,24 +87,22 @@ class ImportTruncated : public ImportFile, public ::testing::WithParamInterface<
 
 TEST_P(ImportTruncated, ListsOnlyWholeRecords) {
     auto bytes = testing::fileBytes(numbered(GetParam().records));
-    bytes.resize(static_cast<std::size_t>(static_cast<long>(bytes.size()) +
-                                          GetParam().lengthChange),
-                 0xFF);
+    bytes.resize(
+        static_cast<std::size_t>(static_cast<long>(bytes.size()) + GetParam().lengthChange), 0xFF);
     const auto view = import(write(bytes));
     EXPECT_EQ(view.lines.size(), GetParam().listed);
     EXPECT_EQ(view.counter, std::to_string(GetParam().listed));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lengths, ImportTruncated,
-    ::testing::Values(TruncationCase{"empty_file", 0, 0, 0},
-                      TruncationCase{"only_marker_byte", 1, -39, 0},
-                      TruncationCase{"last_record_37_bytes", 4, -3, 4},
-                      TruncationCase{"last_record_36_bytes", 4, -4, 3},
-                      TruncationCase{"garbage_after_records", 5, 120, 5},
-                      TruncationCase{"exactly_3200", 3200, 0, 3200},
-                      TruncationCase{"3201_records", 3201, 0, 3200}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lengths, ImportTruncated,
+                         ::testing::Values(TruncationCase{"empty_file", 0, 0, 0},
+                                           TruncationCase{"only_marker_byte", 1, -39, 0},
+                                           TruncationCase{"last_record_37_bytes", 4, -3, 4},
+                                           TruncationCase{"last_record_36_bytes", 4, -4, 3},
+                                           TruncationCase{"garbage_after_records", 5, 120, 5},
+                                           TruncationCase{"exactly_3200", 3200, 0, 3200},
+                                           TruncationCase{"3201_records", 3201, 0, 3200}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ImportFile, StopsAtAMissingMarker) {
     auto records = numbered(6);
@@ -217,7 +215,7 @@ TEST(ScanRecords, ReportsHowTheScanEnded) {
 
 TEST(SequenceText, PadsToThreeDigits) {
     const std::pair<const char*, const char*> cases[] = {
-        {"1", "001"},   {"9", "009"},   {"10", "010"},     {"99", "099"},
+        {"1", "001"},   {"9", "009"},   {"10", "010"},    {"99", "099"},
         {"100", "100"}, {"999", "999"}, {"1000", "1000"}, {"3200", "3200"}};
     for (const auto& [counter, text] : cases) {
         EXPECT_EQ(sequenceText(counter), text) << counter;

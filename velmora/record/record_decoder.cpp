@@ -1,5 +1,7 @@
 #include "record_decoder.h"
 
+#include <algorithm>
+#include <charconv>
 #include <string_view>
 
 namespace velmora {
@@ -12,7 +14,7 @@ struct PastBuffer {
 };
 
 class RecordReader {
-public:
+  public:
     RecordReader(ByteBuffer buffer, std::size_t offset) : buffer_(buffer), offset_(offset) {}
 
     std::uint8_t byte(std::size_t at, Column forColumn) const {
@@ -30,55 +32,93 @@ public:
         return high * 256 + low;
     }
 
-private:
+  private:
     ByteBuffer buffer_;
     std::size_t offset_;
 };
 
-std::string integerText(std::uint32_t value) { return std::to_string(value); }
+// A short text composed on the stack; the import builds 19 of them per record.
+class ShortText {
+  public:
+    ShortText& digits(std::uint32_t value) {
+        end_ = std::to_chars(end_, chars_ + sizeof chars_, value).ptr;
+        return *this;
+    }
+    ShortText& text(std::string_view piece) {
+        end_ = std::copy(piece.begin(), piece.end(), end_);
+        return *this;
+    }
+    // Writes into the row's existing string, reusing its storage instead of allocating.
+    void storeIn(std::string& target) const {
+        const char* begin = chars_;
+        const auto size = static_cast<std::size_t>(end_ - begin);
+        if (target.size() != size) {
+            target.resize(size);
+        }
+        std::copy(begin, begin + size, target.data());
+    }
 
-// value / divisor with exactly `decimals` digits after the point, then the unit.
-std::string scaledText(std::uint32_t raw, std::uint32_t divisor, int decimals,
-                       std::string_view unit) {
-    std::string fraction = std::to_string(raw % divisor);
-    fraction.insert(0, static_cast<std::size_t>(decimals) - fraction.size(), '0');
-    return std::to_string(raw / divisor) + "." + fraction + std::string(unit);
+  private:
+    char chars_[32];
+    char* end_ = chars_;
+};
+
+void setInteger(std::string& target, std::uint32_t value, std::string_view unit = {}) {
+    ShortText().digits(value).text(unit).storeIn(target);
+}
+
+// raw / divisor with exactly `decimals` digits after the point, then the unit.
+void setScaled(std::string& target, std::uint32_t raw, std::uint32_t divisor, int decimals,
+               std::string_view unit) {
+    const std::uint32_t fraction = raw % divisor;
+    const char fractionDigits[2] = {static_cast<char>('0' + fraction / 10),
+                                    static_cast<char>('0' + fraction % 10)};
+    ShortText()
+        .digits(raw / divisor)
+        .text(".")
+        .text(std::string_view(fractionDigits + 2 - decimals, static_cast<std::size_t>(decimals)))
+        .text(unit)
+        .storeIn(target);
 }
 
 const char* outcomeText(std::uint8_t code) {
     switch (code) {
-        case 0: return "试验完成";
-        case 1: return "未找到谐振点";
-        case 2: return "升压不成功";
-        default: return "";
+        case 0:
+            return "试验完成";
+        case 1:
+            return "未找到谐振点";
+        case 2:
+            return "升压不成功";
+        default:
+            return "";
     }
 }
 
 void writeColumns(const RecordReader& in, TestRecord& r) {
     using C = Column;
-    r[C::year] = integerText(in.word(2, C::year));
+    setInteger(r[C::year], in.word(2, C::year));
     const std::uint32_t monthDay = in.word(4, C::month);
-    r[C::month] = integerText(monthDay / 100);
-    r[C::day] = integerText(monthDay % 100);
-    r[C::hour] = integerText(in.word(6, C::hour));
+    setInteger(r[C::month], monthDay / 100);
+    setInteger(r[C::day], monthDay % 100);
+    setInteger(r[C::hour], in.word(6, C::hour));
     const std::uint32_t minuteSecond = in.word(8, C::minute);
-    r[C::minute] = integerText(minuteSecond / 100);
-    r[C::second] = integerText(minuteSecond % 100);
-    r[C::numberPart1] = integerText(in.word(10, C::numberPart1));
-    r[C::numberPart2] = integerText(in.word(12, C::numberPart2));
+    setInteger(r[C::minute], minuteSecond / 100);
+    setInteger(r[C::second], minuteSecond % 100);
+    setInteger(r[C::numberPart1], in.word(10, C::numberPart1));
+    setInteger(r[C::numberPart2], in.word(12, C::numberPart2));
     // An unknown outcome code writes the empty text: keeping the old text would show the
     // outcome of whichever test filled this row in an earlier import.
     r[C::result] = outcomeText(in.byte(14, C::result));
     r[C::mode] = in.byte(16, C::mode) == 0 ? "自动方式" : "手动方式";
-    r[C::frequency] = scaledText(in.word(18, C::frequency), 100, 2, "HZ");
-    r[C::lvOutput] = integerText(in.word(20, C::lvOutput)) + "V";
-    r[C::testVoltage] = scaledText(in.word(22, C::testVoltage), 100, 2, "kV");
-    r[C::lvCurrent] = scaledText(in.word(24, C::lvCurrent), 10, 1, "A");
-    r[C::inductance] = scaledText(in.word(26, C::inductance), 10, 1, "H");
-    r[C::capacitance] = scaledText(in.word(28, C::capacitance), 10, 1, "uF");
-    r[C::holdHours] = integerText(in.word(32, C::holdHours));
-    r[C::holdMinutes] = integerText(in.word(34, C::holdMinutes));
-    r[C::holdSeconds] = integerText(in.word(36, C::holdSeconds));
+    setScaled(r[C::frequency], in.word(18, C::frequency), 100, 2, "HZ");
+    setInteger(r[C::lvOutput], in.word(20, C::lvOutput), "V");
+    setScaled(r[C::testVoltage], in.word(22, C::testVoltage), 100, 2, "kV");
+    setScaled(r[C::lvCurrent], in.word(24, C::lvCurrent), 10, 1, "A");
+    setScaled(r[C::inductance], in.word(26, C::inductance), 10, 1, "H");
+    setScaled(r[C::capacitance], in.word(28, C::capacitance), 10, 1, "uF");
+    setInteger(r[C::holdHours], in.word(32, C::holdHours));
+    setInteger(r[C::holdMinutes], in.word(34, C::holdMinutes));
+    setInteger(r[C::holdSeconds], in.word(36, C::holdSeconds));
 }
 
 struct ZeroFilledColumn {
@@ -87,9 +127,8 @@ struct ZeroFilledColumn {
 };
 
 constexpr ZeroFilledColumn zeroFilledColumns[] = {
-    {Column::month, 2},  {Column::day, 2},         {Column::hour, 2},
-    {Column::minute, 2}, {Column::second, 2},      {Column::numberPart1, 3},
-    {Column::numberPart2, 3},
+    {Column::month, 2},  {Column::day, 2},         {Column::hour, 2},        {Column::minute, 2},
+    {Column::second, 2}, {Column::numberPart1, 3}, {Column::numberPart2, 3},
 };
 
 }  // namespace
@@ -108,11 +147,11 @@ std::optional<DecodeFailure> decodeRecordExplained(ByteBuffer buffer, std::size_
         return DecodeFailure{DecodeFailure::Kind::pastBuffer, past.column, past.byteOffset};
     }
     for (const auto& [column, width] : zeroFilledColumns) {
-        auto filled = zeroFill(record[column], width);
-        if (!filled) {
+        std::string& text = record[column];
+        if (text.size() > width) {
             return DecodeFailure{DecodeFailure::Kind::tooWide, column, 0};
         }
-        record[column] = std::move(*filled);
+        ShortText().text(std::string_view("000", width - text.size())).text(text).storeIn(text);
     }
     return std::nullopt;
 }

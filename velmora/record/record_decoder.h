@@ -24,8 +24,8 @@ bool hasRecordMarker(ByteBuffer buffer, std::size_t offset);
 struct DecodeFailure {
     enum class Kind { pastBuffer, tooWide };
     Kind kind;
-    Column column;            // the column being written or zero-filled when it failed
-    std::size_t byteOffset;   // pastBuffer: the offset, within the record, of the missing byte
+    Column column;           // the column being written or zero-filled when it failed
+    std::size_t byteOffset;  // pastBuffer: the offset, within the record, of the missing byte
 };
 
 // Decodes the record at offset into row `row` of the table. Columns written before a failure

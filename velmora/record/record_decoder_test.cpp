@@ -23,10 +23,10 @@ TEST(DecodeRecord, ExampleRecordFillsEveryColumn) {
     RecordTable table;
     const auto bytes = withZeroByte(RecordFields{});
     ASSERT_TRUE(decodeRecord(bytes, 0, table, 0));
-    const std::vector<std::string> expected = {
-        "",        "2011",  "07",     "04",   "09",   "30",    "15",
-        "012",     "345",   "试验完成", "自动方式", "50.05HZ", "120V", "10.50kV",
-        "3.5A",    "45.6H", "7.8uF",  "0",    "5",    "30"};
+    const std::vector<std::string> expected = {"",         "2011",    "07",   "04",      "09",
+                                               "30",       "15",      "012",  "345",     "试验完成",
+                                               "自动方式", "50.05HZ", "120V", "10.50kV", "3.5A",
+                                               "45.6H",    "7.8uF",   "0",    "5",       "30"};
     for (std::size_t c = 0; c < columnCount; ++c) {
         EXPECT_EQ(table.row(0).columns[c], expected[c]) << "column " << c;
     }
@@ -87,25 +87,17 @@ INSTANTIATE_TEST_SUITE_P(
         ColumnCase{"mode_2", [](auto& f) { f.mode = 2; }, C::mode, "手动方式"},
         ColumnCase{"mode_255", [](auto& f) { f.mode = 255; }, C::mode, "手动方式"},
         ColumnCase{"frequency_7", [](auto& f) { f.frequency = 7; }, C::frequency, "0.07HZ"},
-        ColumnCase{"frequency_max", [](auto& f) { f.frequency = 65535; }, C::frequency,
-                   "655.35HZ"},
+        ColumnCase{"frequency_max", [](auto& f) { f.frequency = 65535; }, C::frequency, "655.35HZ"},
         ColumnCase{"frequency_0x138D", [](auto& f) { f.frequency = 0x138D; }, C::frequency,
                    "50.05HZ"},
-        ColumnCase{"frequency_100", [](auto& f) { f.frequency = 100; }, C::frequency,
-                   "1.00HZ"},
-        ColumnCase{"lv_output_max", [](auto& f) { f.lvOutput = 65535; }, C::lvOutput,
-                   "65535V"},
+        ColumnCase{"frequency_100", [](auto& f) { f.frequency = 100; }, C::frequency, "1.00HZ"},
+        ColumnCase{"lv_output_max", [](auto& f) { f.lvOutput = 65535; }, C::lvOutput, "65535V"},
         ColumnCase{"voltage_5", [](auto& f) { f.testVoltage = 5; }, C::testVoltage, "0.05kV"},
-        ColumnCase{"current_max", [](auto& f) { f.lvCurrent = 65535; }, C::lvCurrent,
-                   "6553.5A"},
-        ColumnCase{"inductance_10", [](auto& f) { f.inductance = 10; }, C::inductance,
-                   "1.0H"},
-        ColumnCase{"capacitance_0", [](auto& f) { f.capacitance = 0; }, C::capacitance,
-                   "0.0uF"},
-        ColumnCase{"hold_hours_max", [](auto& f) { f.holdHours = 65535; }, C::holdHours,
-                   "65535"},
-        ColumnCase{"hold_seconds_7", [](auto& f) { f.holdSeconds = 7; }, C::holdSeconds,
-                   "7"}),
+        ColumnCase{"current_max", [](auto& f) { f.lvCurrent = 65535; }, C::lvCurrent, "6553.5A"},
+        ColumnCase{"inductance_10", [](auto& f) { f.inductance = 10; }, C::inductance, "1.0H"},
+        ColumnCase{"capacitance_0", [](auto& f) { f.capacitance = 0; }, C::capacitance, "0.0uF"},
+        ColumnCase{"hold_hours_max", [](auto& f) { f.holdHours = 65535; }, C::holdHours, "65535"},
+        ColumnCase{"hold_seconds_7", [](auto& f) { f.holdSeconds = 7; }, C::holdSeconds, "7"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DecodeRecord, BytesThatAreNeverReadChangeNothing) {
@@ -202,10 +194,10 @@ TEST(DecodeRecord, UnknownOutcomeNeverShowsAnEarlierRecordsOutcome) {
 TEST(HasRecordMarker, ChecksBothBytesAndTheBufferEnd) {
     const std::vector<std::uint8_t> bytes = {0xAA, 0x55, 0xAA, 0x00, 0x55, 0xAA, 0xAA};
     EXPECT_TRUE(hasRecordMarker(bytes, 0));
-    EXPECT_FALSE(hasRecordMarker(bytes, 2));   // second byte wrong
-    EXPECT_FALSE(hasRecordMarker(bytes, 4));   // bytes swapped
-    EXPECT_FALSE(hasRecordMarker(bytes, 6));   // second byte past the end
-    EXPECT_FALSE(hasRecordMarker(bytes, 7));   // both past the end
+    EXPECT_FALSE(hasRecordMarker(bytes, 2));  // second byte wrong
+    EXPECT_FALSE(hasRecordMarker(bytes, 4));  // bytes swapped
+    EXPECT_FALSE(hasRecordMarker(bytes, 6));  // second byte past the end
+    EXPECT_FALSE(hasRecordMarker(bytes, 7));  // both past the end
     EXPECT_FALSE(hasRecordMarker(bytes, static_cast<std::size_t>(-1)));
 }
 

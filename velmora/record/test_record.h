@@ -44,7 +44,7 @@ struct TestRecord {
 // The fixed table of 3201 rows that one run of the program keeps; it is never cleared, so rows
 // past the latest import keep whatever an earlier import left in them.
 class RecordTable {
-public:
+  public:
     static constexpr int rowCount = 3201;
 
     RecordTable() : rows_(rowCount) {}
@@ -52,7 +52,7 @@ public:
     TestRecord& row(int index) { return rows_.at(static_cast<std::size_t>(index)); }
     const TestRecord& row(int index) const { return rows_.at(static_cast<std::size_t>(index)); }
 
-private:
+  private:
     std::vector<TestRecord> rows_;
 };
 

@@ -1,0 +1,161 @@
+#include "rcpdump.h"
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "backup_import.h"
+
+namespace velmora {
+namespace {
+
+const char* const usage =
+    "Usage: rcpdump [--csv] FILE\n"
+    "\n"
+    "Prints the test records of a touch-screen backup file (.rcp) the way Velmora's import\n"
+    "lists them, decoded by the same code.\n"
+    "\n"
+    "  rcpdump FILE        one list line per record, as in Velmora's record list\n"
+    "  rcpdump --csv FILE  CSV (UTF-8, RFC 4180): a header, then per record its sequence\n"
+    "                      number and its 19 display texts\n"
+    "  rcpdump --help      this text\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the records were read to the end of the data, to the first position without a\n"
+    "     record marker, or to the limit of 3200 records (records beyond it are ignored,\n"
+    "     as Velmora ignores them; a note on stderr says so)\n"
+    "  1  the scan stopped at a record that cannot be decoded (the file ends inside it, or\n"
+    "     a value is too wide for its column); the records before it are printed and\n"
+    "     stderr names the record, its byte offset and the reason\n"
+    "  2  the file cannot be read, or the arguments are wrong\n";
+
+const char* const csvHeader =
+    "seq,year,month,day,hour,minute,second,numberPart1,numberPart2,result,mode,frequency,"
+    "lvOutput,testVoltage,lvCurrent,inductance,capacitance,holdHours,holdMinutes,"
+    "holdSeconds";
+
+const char* const columnNames[columnCount] = {
+    "spare",      "year",        "month",       "day",         "hour",
+    "minute",     "second",      "numberPart1", "numberPart2", "result",
+    "mode",       "frequency",   "lvOutput",    "testVoltage", "lvCurrent",
+    "inductance", "capacitance", "holdHours",   "holdMinutes", "holdSeconds"};
+
+}  // namespace
+
+std::string csvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) {
+        return text;
+    }
+    std::string quoted = "\"";
+    for (char c : text) {
+        quoted += c;
+        if (c == '"') {
+            quoted += '"';
+        }
+    }
+    return quoted + "\"";
+}
+
+namespace {
+
+// Writes each listed record as the import lists it, or as CSV.
+class DumpView : public ImportView {
+  public:
+    DumpView(std::ostream& out, bool csv, const RecordTable& table)
+        : out_(out), csv_(csv), table_(table) {}
+
+    void appendLine(const std::string& line) override {
+        if (!csv_) {
+            out_ << line << '\n';
+            return;
+        }
+        const TestRecord& record = table_.row(row_++);
+        out_ << sequenceText(counter_);
+        for (std::size_t c = 1; c < columnCount; ++c) {
+            out_ << ',' << csvField(record.columns[c]);
+        }
+        out_ << '\n';
+    }
+    std::string counterText() const override { return counter_; }
+    void setCounterText(const std::string& text) override { counter_ = text; }
+
+  private:
+    std::ostream& out_;
+    bool csv_;
+    const RecordTable& table_;
+    int row_ = 0;
+    std::string counter_ = "0";
+};
+
+std::string failureReason(const DecodeFailure& failure) {
+    const std::string column = columnNames[static_cast<std::size_t>(failure.column)];
+    if (failure.kind == DecodeFailure::Kind::pastBuffer) {
+        return "the file ends inside it (byte " + std::to_string(failure.byteOffset) +
+               " of the record, for column " + column + ", is missing)";
+    }
+    return "the value of column " + column + " is too wide for it";
+}
+
+struct Arguments {
+    bool csv = false;
+    std::string file;
+};
+
+std::optional<Arguments> parseArguments(std::span<const std::string> args) {
+    Arguments parsed;
+    for (const std::string& arg : args) {
+        if (arg == "--csv" && !parsed.csv) {
+            parsed.csv = true;
+        } else if (!arg.empty() && arg[0] != '-' && parsed.file.empty()) {
+            parsed.file = arg;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (parsed.file.empty()) {
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+}  // namespace
+
+int runRcpdump(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    if (args.size() == 1 && args[0] == "--help") {
+        out << usage;
+        return dumpOk;
+    }
+    const auto arguments = parseArguments(args);
+    if (!arguments) {
+        err << "rcpdump: expected one backup file, optionally after --csv\n\n" << usage;
+        return dumpCannotRun;
+    }
+    const auto bytes = readBackupFile(arguments->file);
+    if (!bytes) {
+        std::error_code ec;
+        const bool isFolder = std::filesystem::is_directory(arguments->file, ec);
+        err << "rcpdump: cannot read " << arguments->file
+            << (isFolder ? ": it is a folder" : ": it does not exist or is not readable") << '\n';
+        return dumpCannotRun;
+    }
+
+    RecordTable table;
+    DumpView view(out, arguments->csv, table);
+    if (arguments->csv) {
+        out << csvHeader << '\n';
+    }
+    const ScanOutcome outcome = scanRecords(*bytes, table, view);
+    out.flush();
+    if (outcome.end == ScanOutcome::End::undecodable) {
+        err << "rcpdump: stopped at record " << outcome.listed + 1 << " (byte offset "
+            << outcome.listed * recordSize << "): " << failureReason(*outcome.failure) << '\n';
+        return dumpStoppedAtBadRecord;
+    }
+    if (outcome.moreRecordsIgnored) {
+        err << "rcpdump: the file holds more than " << maxRecords << " records; those after record "
+            << maxRecords << " were ignored\n";
+    }
+    return dumpOk;
+}
+
+}  // namespace velmora

@@ -1,0 +1,153 @@
+#include "rcpdump.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "record_builder.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RecordFields;
+
+struct DumpResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class Rcpdump : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        file_ = fs::temp_directory_path() /
+                ("rcpdump-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".rcp");
+    }
+    void TearDown() override { fs::remove(file_); }
+
+    void write(const std::vector<std::uint8_t>& bytes) {
+        std::ofstream(file_, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+
+    static DumpResult run(const std::vector<std::string>& args) {
+        std::ostringstream out;
+        std::ostringstream err;
+        const int status = runRcpdump(args, out, err);
+        return {status, out.str(), err.str()};
+    }
+
+    fs::path file_;
+};
+
+TEST_F(Rcpdump, PrintsTheListLines) {
+    std::vector<RecordFields> records(2);
+    records[1].numberPart2 = 346;
+    records[1].hour = 14;
+    write(testing::fileBytes(records));
+    const auto result = run({file_.string()});
+    EXPECT_EQ(result.status, dumpOk);
+    EXPECT_EQ(result.out,
+              " 001  012-345  2011 0704 09 3015\n"
+              " 002  012-346  2011 0704 14 3015\n");
+    EXPECT_EQ(result.err, "");
+}
+
+TEST_F(Rcpdump, PrintsCsvWithTheSequenceAndNineteenColumns) {
+    std::vector<RecordFields> records(1);
+    records[0].outcome = 7;  // unknown outcome: an empty field
+    write(testing::fileBytes(records));
+    const auto result = run({"--csv", file_.string()});
+    EXPECT_EQ(result.status, dumpOk);
+    EXPECT_EQ(result.out,
+              "seq,year,month,day,hour,minute,second,numberPart1,numberPart2,result,mode,"
+              "frequency,lvOutput,testVoltage,lvCurrent,inductance,capacitance,holdHours,"
+              "holdMinutes,holdSeconds\n"
+              "001,2011,07,04,09,30,15,012,345,,自动方式,50.05HZ,120V,10.50kV,3.5A,45.6H,"
+              "7.8uF,0,5,30\n");
+}
+
+TEST(CsvField, QuotesOnlyWhereNeeded) {
+    EXPECT_EQ(csvField("50.05HZ"), "50.05HZ");
+    EXPECT_EQ(csvField(""), "");
+    EXPECT_EQ(csvField("a,b"), "\"a,b\"");
+    EXPECT_EQ(csvField("say \"hi\""), "\"say \"\"hi\"\"\"");
+    EXPECT_EQ(csvField("two\nlines"), "\"two\nlines\"");
+}
+
+TEST_F(Rcpdump, AnUndecodableRecordExitsWithOneAndNamesIt) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* message;
+    };
+    std::vector<RecordFields> wide(3);
+    wide[2].hour = 100;
+    auto truncated = testing::fileBytes(std::vector<RecordFields>(3));
+    truncated.resize(2 * 40 + 30);
+    const Case cases[] = {
+        {"too wide", testing::fileBytes(wide),
+         "rcpdump: stopped at record 3 (byte offset 80): the value of column hour is too wide "
+         "for it\n"},
+        {"truncated", truncated,
+         "rcpdump: stopped at record 3 (byte offset 80): the file ends inside it (byte 32 of "
+         "the record, for column holdHours, is missing)\n"},
+    };
+    for (const auto& c : cases) {
+        write(c.bytes);
+        const auto result = run({file_.string()});
+        EXPECT_EQ(result.status, dumpStoppedAtBadRecord) << c.name;
+        EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 2) << c.name;
+        EXPECT_EQ(result.err, c.message) << c.name;
+    }
+}
+
+TEST_F(Rcpdump, RecordsBeyondTheLimitAreReportedButNotAnError) {
+    write(testing::fileBytes(std::vector<RecordFields>(3201)));
+    const auto result = run({file_.string()});
+    EXPECT_EQ(result.status, dumpOk);
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 3200);
+    EXPECT_NE(result.err.find("more than 3200 records"), std::string::npos);
+}
+
+TEST_F(Rcpdump, AFileWithoutRecordsIsNoError) {
+    write({0xFF, 0xFF, 0xFF});
+    const auto result = run({file_.string()});
+    EXPECT_EQ(result.status, dumpOk);
+    EXPECT_EQ(result.out, "");
+}
+
+TEST_F(Rcpdump, WrongArgumentsOrUnreadableFilesExitWithTwo) {
+    const std::vector<std::vector<std::string>> wrong = {
+        {}, {"--csv"}, {"--bogus", "x.rcp"}, {"a.rcp", "b.rcp"}, {"--csv", "--csv", "a.rcp"}};
+    for (const auto& args : wrong) {
+        const auto result = run(args);
+        EXPECT_EQ(result.status, dumpCannotRun);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find("Usage: rcpdump"), std::string::npos);
+    }
+    const auto missing = run({(file_.string() + ".missing")});
+    EXPECT_EQ(missing.status, dumpCannotRun);
+    EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
+    const auto folder = run({fs::temp_directory_path().string()});
+    EXPECT_EQ(folder.status, dumpCannotRun);
+    EXPECT_NE(folder.err.find("it is a folder"), std::string::npos);
+}
+
+TEST(RcpdumpHelp, ExplainsUsageAndExitStatuses) {
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(runRcpdump(std::vector<std::string>{"--help"}, out, err), dumpOk);
+    for (const char* needle : {"--csv", "Exit status", "3200"}) {
+        EXPECT_NE(out.str().find(needle), std::string::npos) << needle;
+    }
+}
+
+}  // namespace
+}  // namespace velmora
