@@ -1,0 +1,80 @@
+#include <QFontInfo>
+#include <QImage>
+#include <QPushButton>
+#include <QTest>
+
+#include "font_substitutes.h"
+#include "line_control.h"
+#include "shape_control.h"
+
+namespace velmora {
+
+class LayoutControlsTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { registerFontSubstitutes(); }
+
+    void windowsFacesResolveToFacesThatHoldChinese() {
+        const struct {
+            const char* face;
+            const char* resolved;
+        } cases[] = {{"黑体", "Noto Sans CJK SC"},
+                     {"新宋体", "Noto Serif CJK SC"},
+                     {"宋体", "Noto Serif CJK SC"}};
+        for (const auto& c : cases) {
+            QCOMPARE(QFontInfo(QFont(QString::fromUtf8(c.face), 12)).family(),
+                     QString::fromUtf8(c.resolved));
+        }
+        QCOMPARE(QFontInfo(QFont(QStringLiteral("MS Sans Serif"), 12)).family(),
+                 QFontInfo(QFont(QStringLiteral("Sans Serif"), 12)).family());
+    }
+
+    void lineIsDrawnBetweenItsEndsAndLetsClicksThrough() {
+        QWidget container;
+        container.resize(100, 100);
+        container.setStyleSheet(QStringLiteral("background: black"));
+        auto* under = new QPushButton(&container);
+        under->setGeometry(0, 0, 100, 100);
+        auto* line = new LineControl(&container);
+        line->setLineWidth(2);
+        line->setLineColor(Qt::white);
+        line->setX1(150);  // (10, 50) to (90, 50) in pixels at 15 twips a pixel
+        line->setY1(750);
+        line->setX2(1350);
+        line->setY2(750);
+        QCOMPARE(line->startPixel(), QPoint(10, 50));
+        QCOMPARE(line->endPixel(), QPoint(90, 50));
+        QVERIFY(line->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+        const QImage image = container.grab().toImage();
+        QCOMPARE(image.pixelColor(50, 50), QColor(Qt::white));
+        QVERIFY(image.pixelColor(50, 45) != QColor(Qt::white));
+        QVERIFY(image.pixelColor(95, 50) != QColor(Qt::white));
+    }
+
+    void shapeDrawsItsOutlineInsideItselfAndLeavesTheMiddleUnfilled() {
+        QWidget container;
+        container.resize(100, 100);
+        container.setAutoFillBackground(true);
+        container.setPalette(QPalette(Qt::black));
+        for (const auto outline :
+             {ShapeControl::Outline::rectangle, ShapeControl::Outline::roundedRectangle}) {
+            ShapeControl shape(outline, &container);
+            shape.setGeometry(10, 10, 80, 60);
+            shape.setBorderWidth(4);
+            shape.setBorderColor(Qt::red);
+            const QImage image = container.grab().toImage();
+            QCOMPARE(image.pixelColor(50, 10), QColor(Qt::red));
+            QCOMPARE(image.pixelColor(50, 13), QColor(Qt::red));
+            QCOMPARE(image.pixelColor(50, 69), QColor(Qt::red));
+            QCOMPARE(image.pixelColor(50, 40), QColor(Qt::black));
+            QCOMPARE(image.pixelColor(50, 9), QColor(Qt::black));
+        }
+    }
+};
+
+}  // namespace velmora
+
+QTEST_MAIN(velmora::LayoutControlsTest)
+#include "layout_controls_test.moc"
