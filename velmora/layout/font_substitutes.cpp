@@ -1,6 +1,7 @@
 #include "font_substitutes.h"
 
 #include <QFont>
+#include <QFontInfo>
 #include <QStringList>
 
 namespace velmora {
@@ -11,9 +12,10 @@ void registerFontSubstitutes() {
     QFont::insertSubstitution(QStringLiteral("黑体"), cjkSans);
     QFont::insertSubstitution(QStringLiteral("新宋体"), cjkSerif);
     QFont::insertSubstitution(QStringLiteral("宋体"), cjkSerif);
-    // Latin letters in the desktop's sans, Chinese ones in the CJK sans.
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Sans Serif"), cjkSans});
+    // The desktop's sans for Latin letters; Chinese ones fall back to the CJK sans. The generic
+    // name is resolved first: as a substitute Qt would skip it for not being a real family.
+    const QString desktopSans = QFontInfo(QFont(QStringLiteral("Sans Serif"))).family();
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {desktopSans, cjkSans});
 }
 
 }  // namespace velmora
