@@ -29,6 +29,11 @@ void enrolControl(QWidget& control) {
     }
 }
 
+void placeControl(QWidget& control, const TwipsRect& design) {
+    moveInTwips(control, design);
+    enrolControl(control);
+}
+
 bool isControl(const QWidget& widget) {
     return widget.property(tagProperty).isValid();
 }

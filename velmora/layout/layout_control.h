@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include "twips.h"
+
 class QWidget;
 
 namespace velmora {
@@ -11,6 +13,8 @@ namespace velmora {
 // not; the widgets Qt builds inside a control (a list's scroll bars, for example) carry none.
 void enrolControl(QWidget& control);
 bool isControl(const QWidget& widget);
+// Puts a control at its design geometry (twips, relative to its container) and enrols it.
+void placeControl(QWidget& control, const TwipsRect& design);
 QList<QWidget*> controlsOf(const QWidget& window);
 
 QString controlTag(const QWidget& control);

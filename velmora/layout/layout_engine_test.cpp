@@ -41,8 +41,7 @@ class SampleWindow final : public LayoutWindow {
 
     template <typename Widget>
     Widget* place(Widget* widget, const TwipsRect& design) {
-        moveInTwips(*widget, design);
-        enrolControl(*widget);
+        placeControl(*widget, design);
         return widget;
     }
 
