@@ -1,11 +1,14 @@
 #include <QApplication>
-#include <QWidget>
+
+#include "font_substitutes.h"
+#include "main_window.h"
+#include "qt_toolkit.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("调频谐振文件管理"));
-    window.resize(718, 410);
+    velmora::registerFontSubstitutes();
+    velmora::QtToolkit toolkit;
+    velmora::MainWindow window(toolkit);
     window.show();
     return app.exec();
 }

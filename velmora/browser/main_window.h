@@ -1,0 +1,68 @@
+#pragma once
+
+#include "layout_window.h"
+#include "test_record.h"
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace velmora {
+
+class LineControl;
+class ShapeControl;
+class Toolkit;
+
+// Velmora's start-up window "main": the record list with its counter and paging buttons, and
+// the frame of commands. It owns the record table for the whole run. Line i of the list always
+// shows row i of the table, so the selected line is the selected record. Controls keep their
+// design names as object names.
+class MainWindow final : public LayoutWindow {
+    Q_OBJECT
+
+  public:
+    explicit MainWindow(Toolkit& toolkit);
+
+    const RecordTable& records() const { return records_; }
+    // The selected line of the record list, which is the selected row; -1 when none is.
+    int selectedIndex() const;
+
+    // The commands behind the buttons.
+    void importBackup();          // Command7
+    void deleteAllRecords();      // Command1
+    void openSelectedRecord();    // Command2
+    void exportSelectedRecord();  // Command6
+    void exitProgram();           // Command3
+    void pageUp();                // Command4
+    void pageDown();              // Command5
+
+  private:
+    void buildControls();
+    void connectCommands();
+    void showSelectedNumber();
+    void scrollListTo(int top);
+
+    Toolkit& toolkit_;
+    RecordTable records_;
+
+    QLabel* Label4;
+    QLabel* Label1;
+    QLabel* Label3;
+    QListWidget* List1;
+    QPushButton* Command4;
+    QPushButton* Command5;
+    ShapeControl* Shape1;
+    LineControl* Line1;
+    QGroupBox* Frame1;
+    QPushButton* Command7;
+    QPushButton* Command1;
+    QLabel* Label2;
+    QLineEdit* Text1;
+    QPushButton* Command6;
+    QPushButton* Command2;
+    QPushButton* Command3;
+};
+
+}  // namespace velmora
