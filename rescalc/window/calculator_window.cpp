@@ -1,0 +1,148 @@
+#include "calculator_window.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QWindow>
+#include <utility>
+#include <vector>
+
+#include "designed_tab_page.h"
+
+namespace rescalc {
+
+namespace {
+
+const QColor captionColour(0, 0, 0);
+const QColor resultColour(255, 0, 0);
+const QColor hintColour(0, 136, 255);
+
+QIcon calculatorIcon() {
+    QIcon icon;
+    for (const int size : {32, 48, 64, 128, 256}) {
+        icon.addFile(QStringLiteral(":/rescalc/rescalc-%1.png").arg(size), QSize(size, size));
+    }
+    return icon;
+}
+
+void setTextColour(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+QLabel* createLabel(const char* name, const char* text, Qt::Alignment alignment) {
+    auto* label = new QLabel(QString::fromUtf8(text));
+    label->setObjectName(QString::fromUtf8(name));
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    return label;
+}
+
+QWidget* createPageControl(const PageControl& design) {
+    switch (design.role) {
+        case ControlRole::input: {
+            auto* box = new QLineEdit;
+            box->setObjectName(QString::fromUtf8(design.name));
+            return box;
+        }
+        case ControlRole::result: {
+            QLabel* label = createLabel(design.name, design.text, Qt::AlignHCenter);
+            label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+            setTextColour(label, resultColour);
+            return label;
+        }
+        case ControlRole::caption:
+        case ControlRole::unit: {
+            QLabel* label = createLabel(design.name, design.text, Qt::AlignLeft);
+            setTextColour(label, captionColour);
+            return label;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+CalculatorWindow::CalculatorWindow() {
+    setWindowTitle(QString::fromUtf8(windowCaption));
+    setWindowIcon(calculatorIcon());
+    move(windowFrame.topLeft());
+    setFixedSize(windowFrame.size());
+
+    auto* tabs = new QTabWidget(this);
+    tabs->setObjectName(QString::fromUtf8(tabControl.name));
+    tabs->setGeometry(tabControl.geometry);
+    for (const PageDesign& page : calculatorPages()) {
+        tabs->addTab(createPage(tabs, page), QString::fromUtf8(page.title));
+    }
+
+    // Created after the tab control, so both lie above it whichever page is selected.
+    QLabel* hint = createLabel(hintLabel.name, hintLabel.text, Qt::AlignLeft);
+    hint->setParent(this);
+    hint->setGeometry(hintLabel.geometry);
+    hint->setWordWrap(true);
+    setTextColour(hint, hintColour);
+
+    QLabel* credit = createLabel(creditLabel.name, creditLabel.text, Qt::AlignLeft);
+    credit->setParent(this);
+    credit->setGeometry(creditLabel.geometry);
+    credit->setAutoFillBackground(false);
+}
+
+QWidget* CalculatorWindow::createPage(QTabWidget* tabs, const PageDesign& design) {
+    auto* page = new DesignedTabPage(tabs);
+    QLabel* result = nullptr;
+    std::vector<std::pair<QLineEdit*, BoxOperation>> boxes;
+    for (const PageControl& control : design.controls) {
+        QWidget* widget = createPageControl(control);
+        page->addControl(widget, control.geometry);
+        switch (control.role) {
+            case ControlRole::caption:
+                // The caption rectangles reach under the boxes and labels to their right.
+                widget->lower();
+                break;
+            case ControlRole::input:
+                boxes.emplace_back(static_cast<QLineEdit*>(widget), control.operation);
+                break;
+            case ControlRole::result:
+                result = static_cast<QLabel*>(widget);
+                break;
+            case ControlRole::unit:
+                break;
+        }
+    }
+    // textChanged follows every change of a box's content, whether typed, deleted, cut, pasted
+    // or undone; nothing in the program sets a box's text itself.
+    for (const auto& [box, operation] : boxes) {
+        connect(box, &QLineEdit::textChanged, this, [this, operation, result](const QString& text) {
+            const std::string label = (calculator_.*operation)(text.toStdString());
+            result->setText(QString::fromStdString(label));
+        });
+    }
+    return page;
+}
+
+void CalculatorWindow::showEvent(QShowEvent* event) {
+    fitFrameToDesign();
+    QWidget::showEvent(event);
+}
+
+void CalculatorWindow::moveEvent(QMoveEvent* event) {
+    fitFrameToDesign();
+    QWidget::moveEvent(event);
+}
+
+// The design gives the outer rectangle, frame included; the frame's size is known only once a
+// window manager has framed the window, which is announced by a move.
+void CalculatorWindow::fitFrameToDesign() {
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (fittedFrame_ == frame) {
+        return;
+    }
+    fittedFrame_ = frame;
+    setFixedSize(windowFrame.width() - frame.left() - frame.right(),
+                 windowFrame.height() - frame.top() - frame.bottom());
+}
+
+}  // namespace rescalc
