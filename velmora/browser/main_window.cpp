@@ -11,6 +11,7 @@
 #include <QScrollBar>
 
 #include "backup_import.h"
+#include "coloured_button.h"
 #include "compact_label.h"
 #include "design_font.h"
 #include "layout_control.h"
@@ -75,9 +76,7 @@ QPushButton* button(QWidget* container, const QString& text, const QFont& font) 
 QPushButton* colouredButton(QWidget* container, const QString& text, const QFont& font,
                             const QColor& face) {
     QPushButton* coloured = button(container, text, font);
-    QPalette palette = coloured->palette();
-    palette.setColor(QPalette::Button, face);
-    coloured->setPalette(palette);
+    colourButton(*coloured, face);
     return coloured;
 }
 

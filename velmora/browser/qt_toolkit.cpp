@@ -55,10 +55,11 @@ bool QtToolkit::printWindowImage(QWidget& window) {
     if (!painter.begin(&printer)) {
         return false;
     }
-    // The window keeps its on-screen proportions, scaled to fill the page's width.
+    // The window comes out as large as on the screen, shrunk where the page is smaller.
     const QRect page = painter.viewport();
-    const double scale = std::min(double(page.width()) / window.width(),
-                                  double(page.height()) / window.height());
+    const double scale = std::min({double(printer.resolution()) / window.logicalDpiX(),
+                                   double(page.width()) / window.width(),
+                                   double(page.height()) / window.height()});
     painter.scale(scale, scale);
     window.render(&painter);
     return painter.end();
