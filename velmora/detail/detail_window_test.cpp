@@ -6,12 +6,11 @@
 
 #include <memory>
 
+#include "detail_test_support.h"
 #include "detail_window.h"
 #include "detail_window_opener.h"
 #include "font_substitutes.h"
 #include "qt_toolkit.h"
-#include "record_builder.h"
-#include "record_decoder.h"
 #include "scripted_toolkit.h"
 #include "shape_control.h"
 #include "twips.h"
@@ -19,22 +18,9 @@
 namespace velmora {
 namespace {
 
-const QString noSelectionNotice = QStringLiteral("请先选择一条记录!");
+using testing::control;
 
-// A table whose first rows hold decoded records: row 0 the example record, row 1 another.
-std::unique_ptr<RecordTable> sampleTable() {
-    testing::RecordFields second;
-    second.numberPart1 = 7;
-    second.numberPart2 = 8;
-    second.outcome = 1;
-    second.mode = 1;
-    auto bytes = testing::fileBytes({testing::RecordFields{}, second});
-    bytes.push_back(0);
-    auto table = std::make_unique<RecordTable>();
-    decodeRecord(bytes, 0, *table, 0);
-    decodeRecord(bytes, recordSize, *table, 1);
-    return table;
-}
+const QString noSelectionNotice = QStringLiteral("请先选择一条记录!");
 
 QStringList shownTexts(const dkwj& window) {
     QStringList texts;
@@ -50,38 +36,6 @@ int detailWindowCount() {
         count += qobject_cast<const dkwj*>(widget) != nullptr && widget->isVisible();
     }
     return count;
-}
-
-template <typename Control>
-Control& control(const dkwj& window, const QString& name) {
-    auto* found = window.findChild<Control*>(name);
-    if (found == nullptr) {
-        qFatal("no control %s", qPrintable(name));
-    }
-    return *found;
-}
-
-// Whether some pixel of the image passes the test.
-template <typename PixelTest>
-bool holdsPixel(const QImage& image, const QRect& area, PixelTest test) {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            if (test(QColor(rgb.pixel(x, y)))) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-// The buttons' light green, whatever shading the style gives it.
-bool isButtonGreen(const QColor& pixel) {
-    return pixel.green() - pixel.red() > 60 && pixel.green() - pixel.blue() > 60;
-}
-
-bool isDark(const QColor& pixel) {
-    return qGray(pixel.rgb()) < 96;
 }
 
 }  // namespace
@@ -136,7 +90,7 @@ class DetailWindowTest : public QObject {
     }
 
     void init() {
-        table = sampleTable();
+        table = testing::sampleTable();
         toolkit = std::make_unique<testing::ScriptedToolkit>();
         mainWindow = std::make_unique<QWidget>();
         mainWindow->setGeometry(100, 80, 718, 410);
@@ -344,18 +298,18 @@ class DetailWindowTest : public QObject {
         QCOMPARE(toolkit->printedImages.size(), std::size_t(1));
         const QImage& page = toolkit->printedImages.front();
         const QColor frameColour = control<ShapeControl>(window, "Shape1").borderColor();
-        QVERIFY(!holdsPixel(page, page.rect(), isButtonGreen));
-        QVERIFY(!holdsPixel(page, page.rect(),
-                            [&](const QColor& pixel) { return pixel == frameColour; }));
+        QVERIFY(!testing::holdsPixel(page, page.rect(), testing::isButtonGreen));
+        QVERIFY(!testing::holdsPixel(page, page.rect(), testing::near(frameColour)));
         for (const QLabel* value : window.wjlbl()) {
-            QVERIFY(holdsPixel(page, value->geometry(), isDark));
+            QVERIFY(testing::holdsPixel(page, value->geometry(), testing::isDark));
         }
         QVERIFY(toolkit->notices.isEmpty());
         for (const char* name : {"Command1", "Command14", "Shape1"}) {
             QVERIFY(control<QWidget>(window, name).isVisible());
         }
         const QImage shown = window.grab().toImage();
-        QVERIFY(holdsPixel(shown, shown.rect(), isButtonGreen));
+        QVERIFY(testing::holdsPixel(shown, shown.rect(), testing::isButtonGreen));
+        QVERIFY(testing::holdsPixel(shown, shown.rect(), testing::near(frameColour)));
     }
 
     void printingWithoutPrinterPrintsNothingAndSaysNothing() {
