@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include "coloured_button.h"
+#include "compact_label.h"
 #include "design_font.h"
 #include "layout_control.h"
 #include "module1.h"
@@ -65,7 +67,7 @@ void place(QWidget& control, const QString& name, const TwipsRect& design) {
 
 QLabel* addLabel(QWidget& window, const QString& name, const QString& text,
                  const TwipsRect& geometry) {
-    auto* label = new QLabel(text, &window);
+    auto* label = new CompactLabel(text, &window);
     label->setFont(labelFont());
     // Pointer movements over a label are the label's, not the window's.
     label->setAttribute(Qt::WA_NoMousePropagation);
@@ -77,9 +79,7 @@ QPushButton* addButton(QWidget& window, const QString& name, const QString& text
                        const TwipsRect& geometry) {
     auto* button = new QPushButton(text, &window);
     button->setFont(buttonFont());
-    QPalette face = button->palette();
-    face.setColor(QPalette::Button, buttonFace);
-    button->setPalette(face);
+    colourButton(*button, buttonFace);
     button->setAttribute(Qt::WA_NoMousePropagation);
     place(*button, name, geometry);
     return button;
