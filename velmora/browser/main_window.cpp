@@ -231,9 +231,7 @@ void MainWindow::deleteAllRecords() {
 }
 
 void MainWindow::openSelectedRecord() {
-    if (selectedIndex() < 0) {
-        toolkit_.showNotice(this, QStringLiteral("请先选择一条记录!"));
-    }
+    detailWindow_.open(this, selectedIndex(), records_, toolkit_);
 }
 
 void MainWindow::exportSelectedRecord() {

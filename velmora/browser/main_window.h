@@ -1,5 +1,6 @@
 #pragma once
 
+#include "detail_window_opener.h"
 #include "layout_window.h"
 #include "test_record.h"
 
@@ -46,6 +47,7 @@ class MainWindow final : public LayoutWindow {
 
     Toolkit& toolkit_;
     RecordTable records_;
+    DetailWindowOpener detailWindow_;
 
     QLabel* Label4;
     QLabel* Label1;

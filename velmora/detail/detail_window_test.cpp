@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -10,6 +12,7 @@
 #include "detail_window.h"
 #include "detail_window_opener.h"
 #include "font_substitutes.h"
+#include "main_window.h"
 #include "qt_toolkit.h"
 #include "scripted_toolkit.h"
 #include "shape_control.h"
@@ -193,6 +196,44 @@ class DetailWindowTest : public QObject {
         const dkwj& reopened = openRow(1);
         QCOMPARE(detailWindowCount(), 1);
         QCOMPARE(reopened.wjlbl()[0]->text(), QStringLiteral("007-008"));
+    }
+
+    void mainWindowOpensTheSelectedLineAndTheWindowKeepsIt() {
+        QTemporaryDir folder;
+        QFile backup(folder.filePath(QStringLiteral("two.rcp")));
+        testing::RecordFields second;
+        second.numberPart2 = 678;
+        const auto bytes = testing::fileBytes({testing::RecordFields{}, second});
+        QVERIFY(backup.open(QIODevice::WriteOnly));
+        backup.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+        backup.close();
+
+        MainWindow browser(*toolkit);
+        browser.show();
+        toolkit->fileChoices.push_back(backup.fileName());
+        QTest::mouseClick(&control<QPushButton>(browser, "Command7"), Qt::LeftButton);
+        auto& list = control<QListWidget>(browser, "List1");
+        QCOMPARE(list.count(), 2);
+
+        QTest::mouseClick(&control<QPushButton>(browser, "Command2"), Qt::LeftButton);
+        QCOMPARE(toolkit->notices, QStringList{noSelectionNotice});
+        QCOMPARE(detailWindowCount(), 0);
+
+        list.setCurrentRow(1);
+        QTest::mouseClick(&control<QPushButton>(browser, "Command2"), Qt::LeftButton);
+        QCOMPARE(detailWindowCount(), 1);
+        const auto isDetailWindow = [](QWidget* w) { return qobject_cast<dkwj*>(w) != nullptr; };
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        const auto found = std::find_if(windows.begin(), windows.end(), isDetailWindow);
+        QVERIFY(found != windows.end());
+        const auto& detail = *qobject_cast<dkwj*>(*found);
+        QCOMPARE(detail.wjlbl()[0]->text(), QStringLiteral("012-678"));
+
+        list.setCurrentRow(0);
+        QCOMPARE(detail.wjlbl()[0]->text(), QStringLiteral("012-678"));
+        QTest::mouseClick(&control<QPushButton>(browser, "Command2"), Qt::LeftButton);
+        QCOMPARE(detailWindowCount(), 1);
+        QCOMPARE(detail.wjlbl()[0]->text(), QStringLiteral("012-345"));
     }
 
     void plainMoveSetsAnchorAndLeftDragMovesByDisplacement() {
