@@ -66,12 +66,11 @@ public:
 private:
     template <typename T>
     static T take(std::deque<T>& queue, T whenEmpty) {
-        if (queue.empty()) {
-            return whenEmpty;
+        if (!queue.empty()) {
+            whenEmpty = std::move(queue.front());
+            queue.pop_front();
         }
-        T front = std::move(queue.front());
-        queue.pop_front();
-        return front;
+        return whenEmpty;
     }
 };
 
