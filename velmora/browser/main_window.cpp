@@ -73,17 +73,26 @@ QPushButton* button(QWidget* container, const QString& text, const QFont& font) 
     return button;
 }
 
-QPushButton* colouredButton(QWidget* container, const QString& text, const QFont& font,
-                            const QColor& face) {
-    QPushButton* coloured = button(container, text, font);
-    colourButton(*coloured, face);
-    return coloured;
-}
-
 const QString heiti = QStringLiteral("黑体");
 const QString songti = QStringLiteral("新宋体");
 const QColor pink(255, 128, 128);
 const QColor orange(255, 128, 0);
+
+// The command buttons of the frame: coloured faces, captions in 黑体.
+struct FrameButtonDesign {
+    const char* name;
+    const char* caption;
+    double points;
+    QColor face;
+    TwipsRect geometry;
+};
+
+QPushButton* frameButton(QGroupBox* frame, const FrameButtonDesign& design) {
+    QPushButton* coloured =
+        button(frame, QString::fromUtf8(design.caption), designFont(heiti, design.points));
+    colourButton(*coloured, design.face);
+    return named(coloured, design.name, design.geometry);
+}
 
 }  // namespace
 
@@ -164,12 +173,8 @@ void MainWindow::buildControls() {
     Frame1->setAutoFillBackground(true);
     Frame1->setBackgroundRole(QPalette::Button);
 
-    Command7 =
-        named(colouredButton(Frame1, QStringLiteral("导入触摸屏文件"), designFont(heiti, 12), pink),
-              "Command7", {150, 240, 1935, 555});
-    Command1 =
-        named(colouredButton(Frame1, QStringLiteral("删除所有记录"), designFont(heiti, 12), pink),
-              "Command1", {150, 1080, 1935, 555});
+    Command7 = frameButton(Frame1, {"Command7", "导入触摸屏文件", 12, pink, {150, 240, 1935, 555}});
+    Command1 = frameButton(Frame1, {"Command1", "删除所有记录", 12, pink, {150, 1080, 1935, 555}});
     Label2 = named(label(Frame1, QStringLiteral("目前要打开的记录序号"),
                          designFont(QStringLiteral("MS Sans Serif"), 12)),
                    "Label2", {600, 1920, 1215, 615});
@@ -178,15 +183,10 @@ void MainWindow::buildControls() {
     QPalette numberPalette = Text1->palette();
     numberPalette.setColor(QPalette::Base, QColor(255, 255, 128));
     Text1->setPalette(numberPalette);
-    Command6 = named(
-        colouredButton(Frame1, QStringLiteral("导出试验报告"), designFont(heiti, 14.25), orange),
-        "Command6", {150, 3120, 1935, 555});
-    Command2 =
-        named(colouredButton(Frame1, QStringLiteral("打开文件"), designFont(heiti, 15), orange),
-              "Command2", {150, 3720, 1935, 555});
-    Command3 =
-        named(colouredButton(Frame1, QStringLiteral("退    出"), designFont(heiti, 15), orange),
-              "Command3", {150, 4320, 1935, 555});
+    Command6 =
+        frameButton(Frame1, {"Command6", "导出试验报告", 14.25, orange, {150, 3120, 1935, 555}});
+    Command2 = frameButton(Frame1, {"Command2", "打开文件", 15, orange, {150, 3720, 1935, 555}});
+    Command3 = frameButton(Frame1, {"Command3", "退    出", 15, orange, {150, 4320, 1935, 555}});
 
     QWidget* focusOrder[] = {Command5, Command4, Command6, Command3, Command2,
                              Text1,    Command1, List1,    Command7};
