@@ -350,11 +350,12 @@ class MainWindowTest : public QObject {
 
     void aPageIsWhatTheListShowsAtDesignSize() {
         importFile(backupFile(QStringLiteral("twenty.rcp"), 20));
+        // Straight after the import, before the list has laid out its new lines.
+        click("Command5");
+        QCOMPARE(firstVisibleLine(), 6);
         const QListWidget* records = list();
         QCOMPARE(records->viewport()->height() / records->visualItemRect(records->item(0)).height(),
                  14);
-        click("Command5");
-        QCOMPARE(firstVisibleLine(), 6);
     }
 
     void pagingAShortListLeavesItAtItsTop() {
