@@ -107,14 +107,14 @@ void dkwj::buildControls() {
     Shape1 = new ShapeControl(ShapeControl::Outline::rectangle, this);
     Shape1->setBorderWidth(frameBorderPixels);
     Shape1->setBorderColor(activeTitleColour());
-    place(*Shape1, QStringLiteral("Shape1"), {20, 20, 12020 - 20, 7220 - 20});
+    place(*Shape1, QStringLiteral("Shape1"), {20, 20, 12000, 7200});
 
     for (std::size_t line = 0; line < detailTextCount; ++line) {
         const double top = lineTop + lineSpacing * static_cast<double>(line);
         const bool last = line + 1 == detailTextCount;
-        captions_[line] = addLabel(*this, QStringLiteral("Label%1").arg(line + 1),
-                                   QString::fromUtf8(captionTexts[line]),
-                                   {captionLeft, top, captionWidth, lineHeight});
+        addLabel(*this, QStringLiteral("Label%1").arg(line + 1),
+                 QString::fromUtf8(captionTexts[line]),
+                 {captionLeft, top, captionWidth, lineHeight});
         wjlbl_[line] = addLabel(*this, QStringLiteral("wjlbl(%1)").arg(line), QString(),
                                 {valueLeft, top, last ? lastValueWidth : valueWidth, lineHeight});
     }

@@ -40,7 +40,6 @@ class dkwj final : public LayoutWindow {
 
     Toolkit& toolkit_;
     DragAnchor& dragAnchor_;
-    std::array<QLabel*, detailTextCount> captions_{};
     std::array<QLabel*, detailTextCount> wjlbl_{};
     QPushButton* Command1 = nullptr;
     QPushButton* Command14 = nullptr;
