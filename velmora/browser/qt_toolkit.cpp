@@ -13,6 +13,7 @@
 
 #include "file_filter.h"
 #include "office_start.h"
+#include "report_path.h"
 
 namespace velmora {
 namespace {
@@ -36,8 +37,8 @@ bool QtToolkit::askYesNo(QWidget* parent, const QString& prompt) {
 }
 
 std::optional<QString> QtToolkit::chooseFileToOpen(QWidget* parent, const QString& filter) {
-    const QString file = QFileDialog::getOpenFileName(parent, QString(), QString(),
-                                                      qtFileFilter(filter));
+    const QString file =
+        QFileDialog::getOpenFileName(parent, QString(), QString(), qtFileFilter(filter));
     if (file.isEmpty()) {
         return std::nullopt;
     }
@@ -57,18 +58,36 @@ bool QtToolkit::printWindowImage(QWidget& window) {
     }
     // The window comes out as large as on the screen, shrunk where the page is smaller.
     const QRect page = painter.viewport();
-    const double scale = std::min({double(printer.resolution()) / window.logicalDpiX(),
-                                   double(page.width()) / window.width(),
-                                   double(page.height()) / window.height()});
+    const double scale =
+        std::min({double(printer.resolution()) / window.logicalDpiX(),
+                  double(page.width()) / window.width(), double(page.height()) / window.height()});
     painter.scale(scale, scale);
     window.render(&painter);
     return painter.end();
 }
 
-std::unique_ptr<OfficeAutomation> QtToolkit::startOffice() { return startInstalledOffice(); }
+std::unique_ptr<OfficeAutomation> QtToolkit::startOffice() {
+    return startInstalledOffice();
+}
 
 bool QtToolkit::openDocument(const QString& path) {
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {path});
+    const OpenerCommand command = openDocumentCommand(path.toStdString());
+    QProcess opener;
+    opener.setProgram(QString::fromStdString(command.program));
+#ifdef Q_OS_WIN
+    QString arguments;
+    for (const std::string& argument : command.arguments) {
+        arguments += QChar(' ') + QString::fromStdString(argument);
+    }
+    opener.setNativeArguments(arguments.mid(1));
+#else
+    QStringList arguments;
+    for (const std::string& argument : command.arguments) {
+        arguments << QString::fromStdString(argument);
+    }
+    opener.setArguments(arguments);
+#endif
+    return opener.startDetached();
 }
 
 void QtToolkit::endProgram() {

@@ -7,7 +7,7 @@ namespace velmora {
 
 // A failure of the word processor, worded for the operator.
 class OfficeFailure : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -15,7 +15,7 @@ public:
 // paths are UTF-8. Every operation throws OfficeFailure when it cannot be done; destroying the
 // object always ends the instance, whether quit() ran or not.
 class OfficeAutomation {
-public:
+  public:
     virtual ~OfficeAutomation() = default;
 
     // Opens a document; it becomes the active one.

@@ -1,9 +1,23 @@
 #include "office_start.h"
 
+#include "libreoffice_automation.h"
+#ifdef _WIN32
+#include "word_automation.h"
+#endif
+
 namespace velmora {
 
 std::unique_ptr<OfficeAutomation> startInstalledOffice() {
-    throw OfficeFailure("没有找到可用的办公软件，无法生成试验报告。");
+#ifdef _WIN32
+    if (auto word = startWord()) {
+        return word;
+    }
+#endif
+    if (auto libreOffice = startLibreOffice()) {
+        return libreOffice;
+    }
+    throw OfficeFailure(
+        "没有找到可用的办公软件（Microsoft Word 或 LibreOffice），无法生成试验报告。");
 }
 
 }  // namespace velmora

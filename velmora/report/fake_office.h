@@ -1,0 +1,67 @@
+#pragma once
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "office_automation.h"
+
+namespace velmora::testing {
+
+// The script of a fake word processor and what it was asked, kept by the test so that it
+// outlives the office.
+struct OfficeLog {
+    std::string missingBookmark;  // goToBookmark fails for this name
+    bool saveFails = false;
+    std::function<void()> whileTyping;  // runs inside every typeText
+
+    std::vector<std::string> calls;  // "open PATH", "goto NAME", "type TEXT", "save PATH", "quit"
+    int started = 0;
+    int ended = 0;
+};
+
+// A word processor that keeps the typed texts and saves them, one per line, as the "document".
+class FakeOffice final : public OfficeAutomation {
+  public:
+    explicit FakeOffice(OfficeLog& log) : log_(log) { ++log_.started; }
+    ~FakeOffice() override { ++log_.ended; }
+
+    void openDocument(const std::string& path) override { log_.calls.push_back("open " + path); }
+
+    void goToBookmark(const std::string& name) override {
+        log_.calls.push_back("goto " + name);
+        if (name == log_.missingBookmark) {
+            throw OfficeFailure("报告模板中缺少书签 " + name + "。");
+        }
+    }
+
+    void typeText(const std::string& text) override {
+        log_.calls.push_back("type " + text);
+        typed_ += text + "\n";
+        if (log_.whileTyping) {
+            log_.whileTyping();
+        }
+    }
+
+    void saveFirstDocumentAs(const std::string& path) override {
+        log_.calls.push_back("save " + path);
+        if (log_.saveFails) {
+            throw OfficeFailure("无法保存试验报告：" + path);
+        }
+        std::ofstream(path, std::ios::binary) << typed_;
+    }
+
+    void quit() override { log_.calls.push_back("quit"); }
+
+  private:
+    OfficeLog& log_;
+    std::string typed_;
+};
+
+inline std::function<std::unique_ptr<OfficeAutomation>()> fakeOffice(OfficeLog& log) {
+    return [&log] { return std::make_unique<FakeOffice>(log); };
+}
+
+}  // namespace velmora::testing

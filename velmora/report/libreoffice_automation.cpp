@@ -1,0 +1,295 @@
+#include "libreoffice_automation.h"
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/bridge/BridgeFactory.hpp>
+#include <com/sun/star/bridge/XBridge.hpp>
+#include <com/sun/star/connection/Connector.hpp>
+#include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/text/XBookmarksSupplier.hpp>
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextContent.hpp>
+#include <com/sun/star/text/XTextCursor.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <cppuhelper/bootstrap.hxx>
+#include <osl/file.hxx>
+#include <rtl/bootstrap.hxx>
+#include <rtl/ustring.hxx>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <thread>
+
+#include "office_process.h"
+
+namespace velmora {
+namespace {
+
+namespace css = com::sun::star;
+using css::uno::Reference;
+using css::uno::UNO_QUERY_THROW;
+using rtl::OUString;
+
+using namespace std::chrono_literals;
+
+// LibreOffice needs about 3 s to start here; a loaded machine may need many times that.
+constexpr auto startPatience = 60s;
+constexpr auto quitPatience = 10s;
+constexpr int restartExitCode = 81;
+
+const std::filesystem::path officeProgramCandidates[] = {
+    "/usr/lib/libreoffice/program/soffice.bin",
+    "/usr/lib64/libreoffice/program/soffice.bin",
+    "/opt/libreoffice/program/soffice.bin",
+    "/usr/local/lib/libreoffice/program/soffice.bin",
+};
+
+std::filesystem::path installedOfficeProgram() {
+    for (const auto& candidate : officeProgramCandidates) {
+        if (std::filesystem::is_regular_file(candidate)) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
+OUString toUno(const std::string& text) {
+    return OUString(text.data(), static_cast<sal_Int32>(text.size()), RTL_TEXTENCODING_UTF8);
+}
+
+OUString fileUrl(const std::filesystem::path& path) {
+    OUString url;
+    osl::FileBase::getFileURLFromSystemPath(toUno(std::filesystem::absolute(path).string()), url);
+    return url;
+}
+
+css::beans::PropertyValue property(const char* name, const css::uno::Any& value) {
+    css::beans::PropertyValue p;
+    p.Name = OUString::createFromAscii(name);
+    p.Value = value;
+    return p;
+}
+
+css::uno::Sequence<css::beans::PropertyValue> properties(
+    std::initializer_list<css::beans::PropertyValue> list) {
+    return {list.begin(), static_cast<sal_Int32>(list.size())};
+}
+
+// Our end of the UNO bridge: the runtime and the office's type library, loaded into this process
+// once. The office's own settings file tells the runtime where the type library lies.
+Reference<css::uno::XComponentContext> localContext() {
+    static const Reference<css::uno::XComponentContext> context = [] {
+        rtl::Bootstrap::set("URE_BOOTSTRAP",
+                            "vnd.sun.star.pathname:/usr/lib/libreoffice/program/fundamentalrc");
+        return cppu::defaultBootstrap_InitialComponentContext();
+    }();
+    return context;
+}
+
+// A name no other office on this machine uses for its pipe or its profile.
+std::string uniqueName() {
+    static std::atomic<unsigned> exports{0};
+    std::random_device random;
+    return "velmora-" + std::to_string(getpid()) + "-" + std::to_string(++exports) + "-" +
+           std::to_string(random());
+}
+
+// A profile folder of the office's own, thrown away with the export.
+class ScratchProfile {
+  public:
+    explicit ScratchProfile(const std::string& name)
+        : folder_(userCacheFolder() / "velmora" / name) {
+        std::filesystem::create_directories(folder_);
+    }
+    ~ScratchProfile() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    ScratchProfile(const ScratchProfile&) = delete;
+    ScratchProfile& operator=(const ScratchProfile&) = delete;
+
+    const std::filesystem::path& folder() const { return folder_; }
+
+  private:
+    std::filesystem::path folder_;
+};
+
+class LibreOfficeAutomation final : public OfficeAutomation {
+  public:
+    explicit LibreOfficeAutomation(const std::filesystem::path& program)
+        : program_(program), pipeName_(uniqueName()), profile_(pipeName_) {
+        startProcess();
+        connect();
+    }
+
+    // Ends the office the same way when an export fails half-way, so that it cleans up after
+    // itself; an office that does not end in time is killed.
+    ~LibreOfficeAutomation() override { quit(); }
+
+    void openDocument(const std::string& path) override {
+        if (!std::filesystem::is_regular_file(path)) {
+            throw OfficeFailure("找不到报告模板：" + path);
+        }
+        const auto arguments = properties({
+            property("Hidden", css::uno::Any(true)),
+            property("ReadOnly", css::uno::Any(true)),
+            // The template comes from outside; nothing in it may run.
+            property("MacroExecutionMode",
+                     css::uno::Any(css::document::MacroExecMode::NEVER_EXECUTE)),
+        });
+        try {
+            document_ = desktop_->loadComponentFromURL(fileUrl(path), "_blank", 0, arguments);
+        } catch (const css::uno::Exception&) {
+            document_.clear();
+        }
+        if (!document_.is()) {
+            throw OfficeFailure("无法打开报告模板：" + path);
+        }
+    }
+
+    void goToBookmark(const std::string& name) override {
+        guarded("无法定位报告模板中的书签 " + name, [&] {
+            const Reference<css::text::XBookmarksSupplier> supplier(document_, UNO_QUERY_THROW);
+            const Reference<css::container::XNameAccess> bookmarks = supplier->getBookmarks();
+            if (!bookmarks->hasByName(toUno(name))) {
+                throw OfficeFailure("报告模板中缺少书签 " + name + "。");
+            }
+            const Reference<css::text::XTextContent> bookmark(bookmarks->getByName(toUno(name)),
+                                                              UNO_QUERY_THROW);
+            const Reference<css::text::XTextRange> anchor = bookmark->getAnchor();
+            selection_ = anchor->getText()->createTextCursorByRange(anchor);
+        });
+    }
+
+    void typeText(const std::string& text) override {
+        guarded("无法在报告中写入文字", [&] {
+            // Like typing over a selection: the text takes the selection's place and the
+            // insertion point ends up behind it.
+            selection_->setString(toUno(text));
+            selection_->collapseToEnd();
+        });
+    }
+
+    void saveFirstDocumentAs(const std::string& path) override {
+        guarded("无法保存试验报告：" + path, [&] {
+            const Reference<css::frame::XStorable> storable(document_, UNO_QUERY_THROW);
+            storable->storeToURL(
+                fileUrl(path),
+                properties({property("FilterName", css::uno::Any(OUString("MS Word 97"))),
+                            property("Overwrite", css::uno::Any(true))}));
+        });
+    }
+
+    void quit() override {
+        try {
+            selection_.clear();
+            if (const Reference<css::util::XCloseable> closeable{document_, css::uno::UNO_QUERY};
+                closeable.is()) {
+                closeable->close(true);
+            }
+            document_.clear();
+            if (desktop_.is()) {
+                desktop_->terminate();
+            }
+        } catch (const css::uno::Exception&) {
+            // An office that refuses to end is ended below all the same.
+        }
+        disconnect();
+        process_->awaitEnd(quitPatience);
+    }
+
+  private:
+    static std::string urlText(const std::filesystem::path& folder) {
+        return rtl::OUStringToOString(fileUrl(folder), RTL_TEXTENCODING_UTF8).getStr();
+    }
+
+    template <typename Step>
+    static void guarded(const std::string& failure, Step step) {
+        try {
+            step();
+        } catch (const css::uno::Exception&) {
+            throw OfficeFailure(failure);
+        }
+    }
+
+    void startProcess() {
+        process_.emplace(program_,
+                         std::vector<std::string>{
+                             "--headless", "--invisible", "--norestore", "--nologo", "--nodefault",
+                             "--nolockcheck", "--accept=pipe,name=" + pipeName_ + ";urp;",
+                             "-env:UserInstallation=" + urlText(profile_.folder())});
+    }
+
+    void connect() {
+        const Reference<css::uno::XComponentContext> local = localContext();
+        const Reference<css::connection::XConnector> connector =
+            css::connection::Connector::create(local);
+        const auto deadline = std::chrono::steady_clock::now() + startPatience;
+        Reference<css::connection::XConnection> connection;
+        bool restarted = false;
+        while (!connection.is()) {
+            try {
+                connection = connector->connect("pipe,name=" + toUno(pipeName_));
+            } catch (const css::connection::NoConnectException&) {
+                const std::optional<int> exitCode = process_->exitCode();
+                // A new profile makes the office set itself up and ask to be started again.
+                if (exitCode == restartExitCode && !restarted) {
+                    restarted = true;
+                    startProcess();
+                } else if (exitCode || std::chrono::steady_clock::now() > deadline) {
+                    throw OfficeFailure("办公软件未能启动（LibreOffice 没有响应）。");
+                }
+                std::this_thread::sleep_for(20ms);
+            }
+        }
+        guarded("无法连接办公软件（LibreOffice）。", [&] {
+            bridge_ = css::bridge::BridgeFactory::create(local)->createBridge("", "urp", connection,
+                                                                              nullptr);
+            const Reference<css::uno::XComponentContext> remote(
+                bridge_->getInstance("StarOffice.ComponentContext"), UNO_QUERY_THROW);
+            desktop_ = css::frame::Desktop::create(remote);
+        });
+    }
+
+    void disconnect() {
+        selection_.clear();
+        document_.clear();
+        desktop_.clear();
+        if (const Reference<css::lang::XComponent> bridge{bridge_, css::uno::UNO_QUERY};
+            bridge.is()) {
+            try {
+                bridge->dispose();
+            } catch (const css::uno::Exception&) {
+                // The bridge goes away with the process in any case.
+            }
+        }
+        bridge_.clear();
+    }
+
+    std::filesystem::path program_;
+    std::string pipeName_;
+    ScratchProfile profile_;
+    std::optional<OfficeProcess> process_;
+    Reference<css::bridge::XBridge> bridge_;
+    Reference<css::frame::XDesktop2> desktop_;
+    Reference<css::lang::XComponent> document_;
+    Reference<css::text::XTextCursor> selection_;
+};
+
+}  // namespace
+
+std::unique_ptr<OfficeAutomation> startLibreOffice() {
+    const std::filesystem::path program = installedOfficeProgram();
+    if (program.empty()) {
+        return nullptr;
+    }
+    return std::make_unique<LibreOfficeAutomation>(program);
+}
+
+}  // namespace velmora

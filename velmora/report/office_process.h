@@ -1,0 +1,44 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+// An office program started as a child of ours for one export. Whatever happens, the process
+// and anything it started are ended and reaped when the object goes, so none outlives the export.
+class OfficeProcess {
+  public:
+    // Throws OfficeFailure when the program cannot be started.
+    OfficeProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+    ~OfficeProcess();
+
+    OfficeProcess(const OfficeProcess&) = delete;
+    OfficeProcess& operator=(const OfficeProcess&) = delete;
+
+    // Nothing while the process runs; its exit code once it has ended by itself (-1 when a
+    // signal ended it).
+    std::optional<int> exitCode();
+    // Gives the process the time to end by itself, then ends it.
+    void awaitEnd(std::chrono::milliseconds patience);
+
+  private:
+    void end();
+
+#ifdef _WIN32
+    void* job_ = nullptr;
+    void* process_ = nullptr;
+#else
+    int pid_ = -1;
+#endif
+    bool ended_ = false;
+    std::optional<int> exitCode_;
+};
+
+// The per-user folder for files that may be thrown away (the XDG cache folder on Linux).
+std::filesystem::path userCacheFolder();
+
+}  // namespace velmora

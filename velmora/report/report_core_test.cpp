@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "record_builder.h"
+#include "record_decoder.h"
+#include "report_fields.h"
+#include "report_path.h"
+#include "word97_bookmarks.h"
+
+namespace velmora {
+namespace {
+
+TestRecord decoded(const testing::RecordFields& fields) {
+    RecordTable table;
+    const auto bytes = fields.bytes();
+    EXPECT_TRUE(decodeRecord(bytes, 0, table, 0));
+    return table.row(0);
+}
+
+TEST(ReportFields, ExampleRecordGivesThirteenTextsInTypingOrder) {
+    const std::array<ReportField, reportFieldCount> expected{{
+        {"sybh", "012-345"},
+        {"sysj", "2011-07-04 09:30:15"},
+        {"dydy", "120V"},
+        {"sydy", "10.50kV"},
+        {"dydl", "3.5A"},
+        {"syq", ""},
+        {"xzpl", "50.05HZ"},
+        {"dldg", "45.6H"},
+        {"jlbb", ""},
+        {"dldr", "7.8uF"},
+        {"nysj", "0时5分30秒"},
+        {"syfs", "自动方式"},
+        {"syrq", "2011年07月04日"},
+    }};
+    EXPECT_EQ(reportFields(decoded({})), expected);
+}
+
+TEST(ReportFields, WithstandTimePartsAreNotZeroFilled) {
+    testing::RecordFields fields;
+    fields.holdHours = 1;
+    fields.holdMinutes = 5;
+    fields.holdSeconds = 0;
+    EXPECT_EQ(reportFields(decoded(fields))[10], (ReportField{"nysj", "1时5分0秒"}));
+}
+
+TEST(ReportFields, OutcomeReachesNoField) {
+    for (const std::uint8_t outcome : {0, 1, 2}) {
+        testing::RecordFields fields;
+        fields.outcome = outcome;
+        const TestRecord record = decoded(fields);
+        ASSERT_FALSE(record[Column::result].empty());
+        for (const ReportField& field : reportFields(record)) {
+            EXPECT_EQ(field.text.find(record[Column::result]), std::string::npos)
+                << field.bookmark << " carries outcome " << int(outcome);
+        }
+    }
+}
+
+TEST(ReportFields, ColumnsAreTakenAsTheyStand) {
+    TestRecord record;
+    record[Column::spare] = "SPARE";
+    record[Column::mode] = "手动方式";
+    record[Column::year] = "65535";
+    record[Column::month] = "99";
+    record[Column::day] = "00";
+    const auto fields = reportFields(record);
+    EXPECT_EQ(fields[11].text, "手动方式");
+    EXPECT_EQ(fields[12].text, "65535年99月00日");
+    EXPECT_EQ(fields[0].text, "-");
+    for (const ReportField& field : fields) {
+        EXPECT_EQ(field.text.find("SPARE"), std::string::npos);
+    }
+}
+
+struct PathCase {
+    const char* folder;
+    LocalTime time;
+    Platform platform;
+    int copy;
+    const char* expected;
+};
+
+class ReportPathTable : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(ReportPathTable, JoinsFolderTempAndStamp) {
+    const PathCase& c = GetParam();
+    EXPECT_EQ(reportPath(c.folder, c.time, c.platform, c.copy), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stamps, ReportPathTable,
+    ::testing::Values(
+        PathCase{"C:\\Test",
+                 {2011, 7, 4, 15, 3, 9},
+                 Platform::windows,
+                 1,
+                 "C:\\Test\\temp\\20110704-150309.doc"},
+        PathCase{"C:\\Test",
+                 {2012, 1, 1, 0, 0, 0},
+                 Platform::windows,
+                 1,
+                 "C:\\Test\\temp\\20120101-000000.doc"},
+        PathCase{"C:\\Test",
+                 {2011, 7, 4, 21, 5, 7},
+                 Platform::windows,
+                 1,
+                 "C:\\Test\\temp\\20110704-210507.doc"},
+        PathCase{"C:\\",
+                 {2011, 12, 31, 23, 59, 59},
+                 Platform::windows,
+                 1,
+                 "C:\\temp\\20111231-235959.doc"},
+        PathCase{"/opt/velmora",
+                 {2011, 7, 4, 15, 3, 9},
+                 Platform::posix,
+                 1,
+                 "/opt/velmora/temp/20110704-150309.doc"},
+        PathCase{"/", {2011, 7, 4, 15, 3, 9}, Platform::posix, 1, "/temp/20110704-150309.doc"},
+        PathCase{"/opt/试验 报告",
+                 {2011, 7, 4, 15, 3, 9},
+                 Platform::posix,
+                 2,
+                 "/opt/试验 报告/temp/20110704-150309-2.doc"},
+        PathCase{"C:\\Test",
+                 {2011, 7, 4, 15, 3, 9},
+                 Platform::windows,
+                 12,
+                 "C:\\Test\\temp\\20110704-150309-12.doc"}));
+
+TEST(ReportPath, TemplateAndReportFolderLieBesideTheProgram) {
+    EXPECT_EQ(templatePath("C:\\Test", Platform::windows), "C:\\Test\\bg.doc");
+    EXPECT_EQ(templatePath("/opt/velmora", Platform::posix), "/opt/velmora/bg.doc");
+    EXPECT_EQ(reportFolder("C:\\Test", Platform::windows), "C:\\Test\\temp");
+    EXPECT_EQ(reportFolder("/opt/velmora", Platform::posix), "/opt/velmora/temp");
+}
+
+TEST(OpenDocumentCommand, WindowsHandsThePathToTheShellInQuotes) {
+    const OpenerCommand command =
+        openDocumentCommand("C:\\Test\\temp\\20110704-150309.doc", Platform::windows);
+    EXPECT_EQ(commandLine(command),
+              "rundll32.exe url.dll,FileProtocolHandler \"C:\\Test\\temp\\20110704-150309.doc\"");
+}
+
+TEST(OpenDocumentCommand, ElsewhereThePathIsOneArgumentOfTheOpener) {
+    // Characters a shell would act on reach the opener untouched.
+    const std::string path = "/opt/a b/$(rm -rf ~)/\"x\";'y'/temp/20110704-150309.doc";
+    EXPECT_EQ(openDocumentCommand(path, Platform::posix), (OpenerCommand{"xdg-open", {path}}));
+}
+
+TEST(ReportTemplate, HoldsExactlyTheThirteenBookmarks) {
+    std::ifstream file(REPORT_TEMPLATE, std::ios::binary);
+    ASSERT_TRUE(file) << REPORT_TEMPLATE;
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+    const std::vector<std::string> names = testing::word97BookmarkNames(bytes);
+    const std::multiset<std::string> found(names.begin(), names.end());
+    const std::multiset<std::string> expected{"sybh", "sysj", "dydy", "sydy", "dydl", "syq", "xzpl",
+                                              "dldg", "jlbb", "dldr", "nysj", "syfs", "syrq"};
+    EXPECT_EQ(found, expected);
+}
+
+}  // namespace
+}  // namespace velmora

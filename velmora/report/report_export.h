@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include "report_writer.h"
+#include "test_record.h"
+#include "toolkit.h"
+
+class QWidget;
+
+namespace velmora {
+
+// The main window's "导出试验报告": types the selected record (-1 for none) into the report
+// template in the program's folder, saves it under its time stamp in the folder temp beside it
+// and hands it to the desktop's opener. A missing selection or any failure is told in a notice
+// over parent; nothing but a new report file is ever left behind.
+void exportReport(int selectedIndex, const RecordTable& table, Toolkit& toolkit, QWidget* parent,
+                  const QString& programFolder, const Clock& now = currentLocalTime);
+
+}  // namespace velmora

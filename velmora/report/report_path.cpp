@@ -1,0 +1,62 @@
+#include "report_path.h"
+
+#include <cstdio>
+
+namespace velmora {
+namespace {
+
+char separator(Platform platform) {
+    return platform == Platform::windows ? '\\' : '/';
+}
+
+// A folder at the root of a drive or of the file system already ends with its separator.
+std::string joinPath(const std::string& folder, const std::string& name, Platform platform) {
+    const char sep = separator(platform);
+    if (!folder.empty() && folder.back() == sep) {
+        return folder + name;
+    }
+    return folder + sep + name;
+}
+
+}  // namespace
+
+std::string templatePath(const std::string& programFolder, Platform platform) {
+    return joinPath(programFolder, "bg.doc", platform);
+}
+
+std::string reportFolder(const std::string& programFolder, Platform platform) {
+    return joinPath(programFolder, "temp", platform);
+}
+
+std::string timeStamp(const LocalTime& t) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second);
+    return text;
+}
+
+std::string reportPath(const std::string& programFolder, const LocalTime& time, Platform platform,
+                       int copyNumber) {
+    std::string name = timeStamp(time);
+    if (copyNumber > 1) {
+        name += "-" + std::to_string(copyNumber);
+    }
+    return joinPath(reportFolder(programFolder, platform), name + ".doc", platform);
+}
+
+OpenerCommand openDocumentCommand(const std::string& reportPath, Platform platform) {
+    if (platform == Platform::windows) {
+        return {"rundll32.exe", {"url.dll,FileProtocolHandler", "\"" + reportPath + "\""}};
+    }
+    return {"xdg-open", {reportPath}};
+}
+
+std::string commandLine(const OpenerCommand& command) {
+    std::string line = command.program;
+    for (const std::string& argument : command.arguments) {
+        line += " " + argument;
+    }
+    return line;
+}
+
+}  // namespace velmora
