@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <stdexcept>
 
 #include "office_automation.h"
 #include "toolkit.h"
@@ -14,11 +15,12 @@ namespace velmora::testing {
 
 // A toolkit that answers from a script and remembers what was asked of it.
 class ScriptedToolkit final : public Toolkit {
-public:
+  public:
     // What the boxes and dialogs answer, consumed front first.
     std::deque<bool> yesNoAnswers;
     std::deque<std::optional<QString>> fileChoices;
     bool printerAvailable = true;
+    bool printerThrows = false;  // as a broken printer driver might
     bool openerStarts = true;
     std::function<std::unique_ptr<OfficeAutomation>()> officeFactory = [] {
         throw OfficeFailure("no office in this test");
@@ -47,6 +49,9 @@ public:
 
     // The image a printer would get: the window as drawn, hidden controls left out.
     bool printWindowImage(QWidget& window) override {
+        if (printerThrows) {
+            throw std::runtime_error("printer driver failed");
+        }
         if (!printerAvailable) {
             return false;
         }
@@ -63,7 +68,7 @@ public:
 
     void endProgram() override { ++endProgramCalls; }
 
-private:
+  private:
     template <typename T>
     static T take(std::deque<T>& queue, T whenEmpty) {
         if (!queue.empty()) {

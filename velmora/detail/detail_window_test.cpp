@@ -353,8 +353,16 @@ class DetailWindowTest : public QObject {
         QVERIFY(testing::holdsPixel(shown, shown.rect(), testing::near(frameColour)));
     }
 
-    void printingWithoutPrinterPrintsNothingAndSaysNothing() {
+    void failedPrintingPrintsNothingAndSaysNothing_data() {
+        QTest::addColumn<bool>("printerThrows");
+        QTest::newRow("no printer") << false;
+        QTest::newRow("printer throws") << true;
+    }
+
+    void failedPrintingPrintsNothingAndSaysNothing() {
+        QFETCH(bool, printerThrows);
         toolkit->printerAvailable = false;
+        toolkit->printerThrows = printerThrows;
         dkwj& window = openRow(0);
         QTest::mouseClick(&control<QPushButton>(window, "Command1"), Qt::LeftButton);
         QVERIFY(toolkit->printedImages.empty());
