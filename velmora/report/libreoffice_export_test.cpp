@@ -1,0 +1,210 @@
+// Exports through the real LibreOffice and reads the result back with antiword, a reader of
+// Word 97 files that shares nothing with LibreOffice.
+#include <sys/wait.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+#include "office_start.h"
+#include "record_builder.h"
+#include "record_decoder.h"
+#include "report_export.h"
+#include "scratch_folder.h"
+#include "scripted_toolkit.h"
+
+namespace velmora {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+using Bytes = std::vector<char>;
+
+Bytes bytesOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string commandOutput(const std::string& command) {
+    std::string output;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        output.append(buffer, got);
+    }
+    pclose(pipe);
+    return output;
+}
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    return first == std::string::npos ? ""
+                                      : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// antiword draws a table row as "|cell|cell|...|"; the report's rows pair a label cell with the
+// value cell right of it.
+std::map<std::string, std::string> valuesBesideLabels(const std::string& text) {
+    std::map<std::string, std::string> values;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() < 2 || line.front() != '|' || line.back() != '|') {
+            continue;
+        }
+        std::vector<std::string> cells;
+        std::istringstream row(line.substr(1, line.size() - 2));
+        for (std::string cell; std::getline(row, cell, '|');) {
+            cells.push_back(trimmed(cell));
+        }
+        for (std::size_t i = 0; i + 1 < cells.size(); i += 2) {
+            values[cells[i]] = cells[i + 1];
+        }
+    }
+    return values;
+}
+
+// Processes whose command line mentions the text, other than antiword or a shell of ours.
+std::vector<std::string> processesMentioning(const std::string& text) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
+        const std::string line{std::istreambuf_iterator<char>(cmdline), {}};
+        if (line.find(text) != std::string::npos) {
+            found.push_back(entry.path().filename().string() + ": " + line);
+        }
+    }
+    return found;
+}
+
+// A program folder in a scratch folder with the shipped template beside the "program", and a
+// cache folder of its own so that every office process of the test names the scratch folder.
+class LibreOfficeExport : public ::testing::Test {
+  protected:
+    LibreOfficeExport() {
+        std::filesystem::copy_file(REPORT_TEMPLATE, templateFile());
+        setenv("XDG_CACHE_HOME", (scratch.path() / "cache").c_str(), 1);
+        const auto bytes = testing::RecordFields{}.bytes();
+        decodeRecord(bytes, 0, table, 0);
+        toolkit.officeFactory = startInstalledOffice;
+    }
+    ~LibreOfficeExport() override { unsetenv("XDG_CACHE_HOME"); }
+
+    std::filesystem::path program() const { return scratch.path() / "program"; }
+    std::filesystem::path templateFile() const { return program() / "bg.doc"; }
+    std::filesystem::path temp() const { return program() / "temp"; }
+
+    void exportRow() {
+        exportReport(0, table, toolkit, nullptr, QString::fromStdString(program().string()));
+    }
+
+    std::vector<std::filesystem::path> reports() const {
+        std::vector<std::filesystem::path> files;
+        if (std::filesystem::is_directory(temp())) {
+            for (const auto& entry : std::filesystem::directory_iterator(temp())) {
+                files.push_back(entry.path());
+            }
+        }
+        return files;
+    }
+
+    // No office of this test runs or waits to be reaped, and its profile is gone.
+    void expectNoOfficeLeft() {
+        EXPECT_THAT(processesMentioning(scratch.path().string()), IsEmpty());
+        errno = 0;
+        EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+        EXPECT_EQ(errno, ECHILD);
+        const auto profiles = scratch.path() / "cache" / "velmora";
+        EXPECT_TRUE(!std::filesystem::exists(profiles) || std::filesystem::is_empty(profiles));
+    }
+
+    testing::ScratchFolder scratch;
+    const bool programFolderMade = std::filesystem::create_directory(program());
+    RecordTable table;
+    testing::ScriptedToolkit toolkit;
+};
+
+TEST_F(LibreOfficeExport, FillsEveryBookmarkBesideItsLabelAndOpensTheReport) {
+    exportRow();
+
+    EXPECT_TRUE(toolkit.notices.isEmpty()) << toolkit.notices.join("\n").toStdString();
+    const auto saved = reports();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(toolkit.openedDocuments, QStringList{QString::fromStdString(saved[0].string())});
+    EXPECT_THAT(saved[0].filename().string(), ::testing::MatchesRegex("[0-9]{8}-[0-9]{6}\\.doc"));
+
+    const std::string text = commandOutput("antiword -m UTF-8.txt '" + saved[0].string() + "'");
+    const std::map<std::string, std::string> expected{
+        {"试验编号", "012-345"},
+        {"试验日期", "2011年07月04日"},
+        {"被试设备", ""},
+        {"试验方式", "自动方式"},
+        {"试验时间", "2011-07-04 09:30:15"},
+        {"试验电压", "10.50kV"},
+        {"耐压时间", "0时5分30秒"},
+        {"谐振频率", "50.05HZ"},
+        {"低压输出电压", "120V"},
+        {"低压输出电流", "3.5A"},
+        {"回路电感", "45.6H"},
+        {"回路电容", "7.8uF"},
+        {"试验结论", ""},
+    };
+    const auto found = valuesBesideLabels(text);
+    for (const auto& [label, value] : expected) {
+        ASSERT_TRUE(found.count(label)) << label << " missing from\n" << text;
+        EXPECT_EQ(found.at(label), value) << label;
+    }
+    EXPECT_EQ(text.find(table.row(0)[Column::result]), std::string::npos) << text;
+    EXPECT_EQ(bytesOf(templateFile()), bytesOf(REPORT_TEMPLATE));
+    expectNoOfficeLeft();
+}
+
+TEST_F(LibreOfficeExport, BookmarkMissingFromTheTemplateIsNamed) {
+    // Renames the bookmark syfs to syfx inside the template's bookmark table (UTF-16).
+    Bytes bytes = bytesOf(templateFile());
+    const std::string name{"s\0y\0f\0s\0", 8};
+    const auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+    ASSERT_NE(at, bytes.end());
+    ASSERT_EQ(std::search(at + 1, bytes.end(), name.begin(), name.end()), bytes.end());
+    at[6] = 'x';
+    std::ofstream(templateFile(), std::ios::binary).write(bytes.data(), std::ssize(bytes));
+
+    exportRow();
+
+    ASSERT_EQ(toolkit.notices.size(), 1);
+    EXPECT_THAT(toolkit.notices[0].toStdString(), HasSubstr("报告模板中缺少书签 syfs"));
+    EXPECT_THAT(reports(), IsEmpty());
+    EXPECT_TRUE(toolkit.openedDocuments.isEmpty());
+    expectNoOfficeLeft();
+}
+
+TEST_F(LibreOfficeExport, MissingTemplateIsNamed) {
+    std::filesystem::remove(templateFile());
+    exportRow();
+
+    ASSERT_EQ(toolkit.notices.size(), 1);
+    EXPECT_THAT(toolkit.notices[0].toStdString(), HasSubstr("找不到报告模板"));
+    EXPECT_THAT(reports(), IsEmpty());
+    expectNoOfficeLeft();
+}
+
+TEST_F(LibreOfficeExport, ReportFolderThatCannotBeWrittenIsNamed) {
+    // A file in the folder's place: no way to write there, for root neither.
+    std::ofstream(temp()) << "in the way";
+    exportRow();
+
+    ASSERT_EQ(toolkit.notices.size(), 1);
+    EXPECT_THAT(toolkit.notices[0].toStdString(), HasSubstr(temp().string()));
+    EXPECT_TRUE(toolkit.openedDocuments.isEmpty());
+    expectNoOfficeLeft();
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,150 @@
+#include "report_writer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "fake_office.h"
+#include "record_builder.h"
+#include "record_decoder.h"
+#include "report_fields.h"
+#include "scratch_folder.h"
+
+namespace velmora {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+constexpr LocalTime exportTime{2011, 7, 4, 15, 3, 9};
+
+std::vector<std::string> filesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string contentOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A program folder holding a template, a record to export and a fake office.
+class WriteReport : public ::testing::Test {
+  protected:
+    WriteReport() {
+        std::ofstream(folder.path() / "bg.doc") << "template";
+        RecordTable table;
+        const auto bytes = testing::RecordFields{}.bytes();
+        decodeRecord(bytes, 0, table, 0);
+        record = table.row(0);
+    }
+
+    std::string write() {
+        return writeReport(record, folder.path().string(), testing::fakeOffice(log),
+                           [] { return exportTime; });
+    }
+
+    std::filesystem::path temp() const { return folder.path() / "temp"; }
+
+    testing::ScratchFolder folder;
+    TestRecord record;
+    testing::OfficeLog log;
+};
+
+TEST_F(WriteReport, TypesEveryFieldAtItsBookmarkThenSavesUnderTheStampAndQuits) {
+    const std::string report = write();
+
+    const std::string expectedPath = (temp() / "20110704-150309.doc").string();
+    EXPECT_EQ(report, expectedPath);
+    std::vector<std::string> expected{"open " + (folder.path() / "bg.doc").string()};
+    for (const ReportField& field : reportFields(record)) {
+        expected.push_back("goto " + field.bookmark);
+        expected.push_back("type " + field.text);
+    }
+    expected.push_back("save " + expectedPath);
+    expected.push_back("quit");
+    EXPECT_EQ(log.calls, expected);
+    EXPECT_EQ(log.ended, 1);
+    EXPECT_EQ(contentOf(folder.path() / "bg.doc"), "template");
+}
+
+TEST_F(WriteReport, SecondReportOfTheSameSecondGetsItsOwnName) {
+    std::filesystem::create_directory(temp());
+    const std::string first = write();
+    std::ofstream(first, std::ios::app) << "first report, kept";
+    const std::string second = write();
+    const std::string third = write();
+
+    EXPECT_EQ(std::filesystem::path(second).filename(), "20110704-150309-2.doc");
+    EXPECT_EQ(std::filesystem::path(third).filename(), "20110704-150309-3.doc");
+    EXPECT_THAT(contentOf(first), HasSubstr("first report, kept"));
+    EXPECT_THAT(contentOf(second), HasSubstr("012-345"));
+}
+
+TEST_F(WriteReport, MissingTemplateStartsNoOfficeAndWritesNothing) {
+    std::filesystem::remove(folder.path() / "bg.doc");
+    try {
+        write();
+        FAIL() << "no failure";
+    } catch (const ReportFailure& failure) {
+        EXPECT_THAT(failure.what(), HasSubstr("找不到报告模板"));
+        EXPECT_THAT(failure.what(), HasSubstr((folder.path() / "bg.doc").string()));
+    }
+    EXPECT_EQ(log.started, 0);
+    EXPECT_FALSE(std::filesystem::exists(temp()));
+}
+
+TEST_F(WriteReport, ReportFolderThatCannotBeMadeStartsNoOffice) {
+    // A file where the folder should be defeats root as well.
+    std::ofstream(temp()) << "not a folder";
+    try {
+        write();
+        FAIL() << "no failure";
+    } catch (const ReportFailure& failure) {
+        EXPECT_THAT(failure.what(), HasSubstr("无法在报告文件夹中写入试验报告"));
+    }
+    EXPECT_EQ(log.started, 0);
+    EXPECT_EQ(contentOf(temp()), "not a folder");
+}
+
+TEST_F(WriteReport, MissingBookmarkEndsTheOfficeAndLeavesNoReport) {
+    log.missingBookmark = "nysj";
+    try {
+        write();
+        FAIL() << "no failure";
+    } catch (const OfficeFailure& failure) {
+        EXPECT_THAT(failure.what(), HasSubstr("nysj"));
+    }
+    EXPECT_EQ(log.calls.back(), "goto nysj");
+    EXPECT_EQ(log.ended, 1);
+    EXPECT_THAT(filesIn(temp()), IsEmpty());
+}
+
+TEST_F(WriteReport, RefusedSaveGivesBackTheClaimedName) {
+    log.saveFails = true;
+    EXPECT_THROW(write(), OfficeFailure);
+    EXPECT_EQ(log.ended, 1);
+    EXPECT_THAT(filesIn(temp()), IsEmpty());
+}
+
+TEST_F(WriteReport, OfficeThatCannotStartWritesNothing) {
+    EXPECT_THROW(writeReport(record, folder.path().string(),
+                             []() -> std::unique_ptr<OfficeAutomation> {
+                                 throw OfficeFailure("没有找到可用的办公软件");
+                             }),
+                 OfficeFailure);
+    EXPECT_THAT(filesIn(temp()), IsEmpty());
+    EXPECT_THAT(filesIn(folder.path()), ElementsAre("bg.doc", "temp"));
+}
+
+}  // namespace
+}  // namespace velmora
