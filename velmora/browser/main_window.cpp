@@ -19,6 +19,7 @@
 #include "module1.h"
 #include "paging.h"
 #include "record_list_delegate.h"
+#include "report_export.h"
 #include "shape_control.h"
 #include "toolkit.h"
 
@@ -235,9 +236,7 @@ void MainWindow::openSelectedRecord() {
 }
 
 void MainWindow::exportSelectedRecord() {
-    if (selectedIndex() < 0) {
-        toolkit_.showNotice(this, QStringLiteral("未选择要导出的试验记录！"));
-    }
+    exportReport(selectedIndex(), records_, toolkit_, this, QCoreApplication::applicationDirPath());
 }
 
 void MainWindow::exitProgram() {

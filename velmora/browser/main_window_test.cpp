@@ -309,8 +309,17 @@ class MainWindowTest : public QObject {
         importFile(backupFile(QStringLiteral("three.rcp"), 3));
         select(1);
         click("Command2");
-        click("Command6");
         QVERIFY(toolkit->notices.isEmpty());
+        // The export goes on to start the office, which this test does not have.
+        int officeStarts = 0;
+        toolkit->officeFactory = [&officeStarts]() -> std::unique_ptr<OfficeAutomation> {
+            ++officeStarts;
+            throw OfficeFailure("no office in this test");
+        };
+        click("Command6");
+        QCOMPARE(officeStarts, 1);
+        QCOMPARE(toolkit->notices.size(), 1);
+        QVERIFY(toolkit->notices[0].endsWith(QStringLiteral("no office in this test")));
     }
 
     void exitAsksAndEndsTheProgramOnlyOnYes() {
