@@ -12,7 +12,7 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick
   libreoffice-writer-nogui libreoffice-dev
   cups cups-bsd printer-driver-cups-pdf poppler-utils
-  catdoc antiword hyperfine
+  catdoc antiword hyperfine xdg-utils
   g++-mingw-w64-x86-64
   librsvg2-bin
 )

@@ -44,10 +44,15 @@ constexpr auto quitPatience = 10s;
 constexpr int restartExitCode = 81;
 
 const std::filesystem::path officeProgramCandidates[] = {
+#ifdef _WIN32
+    "C:\\Program Files\\LibreOffice\\program\\soffice.exe",
+    "C:\\Program Files (x86)\\LibreOffice\\program\\soffice.exe",
+#else
     "/usr/lib/libreoffice/program/soffice.bin",
     "/usr/lib64/libreoffice/program/soffice.bin",
     "/opt/libreoffice/program/soffice.bin",
     "/usr/local/lib/libreoffice/program/soffice.bin",
+#endif
 };
 
 std::filesystem::path installedOfficeProgram() {
@@ -83,10 +88,16 @@ css::uno::Sequence<css::beans::PropertyValue> properties(
 
 // Our end of the UNO bridge: the runtime and the office's type library, loaded into this process
 // once. The office's own settings file tells the runtime where the type library lies.
-Reference<css::uno::XComponentContext> localContext() {
-    static const Reference<css::uno::XComponentContext> context = [] {
+Reference<css::uno::XComponentContext> localContext(const std::filesystem::path& officeProgram) {
+#ifdef _WIN32
+    const char* const fundamentals = "fundamental.ini";
+#else
+    const char* const fundamentals = "fundamentalrc";
+#endif
+    static const Reference<css::uno::XComponentContext> context = [&] {
         rtl::Bootstrap::set("URE_BOOTSTRAP",
-                            "vnd.sun.star.pathname:/usr/lib/libreoffice/program/fundamentalrc");
+                            toUno("vnd.sun.star.pathname:" +
+                                  (officeProgram.parent_path() / fundamentals).string()));
         return cppu::defaultBootstrap_InitialComponentContext();
     }();
     return context;
@@ -96,7 +107,7 @@ Reference<css::uno::XComponentContext> localContext() {
 std::string uniqueName() {
     static std::atomic<unsigned> exports{0};
     std::random_device random;
-    return "velmora-" + std::to_string(getpid()) + "-" + std::to_string(++exports) + "-" +
+    return "velmora-" + std::to_string(++exports) + "-" + std::to_string(random()) + "-" +
            std::to_string(random());
 }
 
@@ -227,7 +238,7 @@ class LibreOfficeAutomation final : public OfficeAutomation {
     }
 
     void connect() {
-        const Reference<css::uno::XComponentContext> local = localContext();
+        const Reference<css::uno::XComponentContext> local = localContext(program_);
         const Reference<css::connection::XConnector> connector =
             css::connection::Connector::create(local);
         const auto deadline = std::chrono::steady_clock::now() + startPatience;
