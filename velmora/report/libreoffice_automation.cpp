@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "office_process.h"
+#include "office_profile.h"
 
 namespace velmora {
 namespace {
@@ -111,30 +112,10 @@ std::string uniqueName() {
            std::to_string(random());
 }
 
-// A profile folder of the office's own, thrown away with the export.
-class ScratchProfile {
-  public:
-    explicit ScratchProfile(const std::string& name)
-        : folder_(userCacheFolder() / "velmora" / name) {
-        std::filesystem::create_directories(folder_);
-    }
-    ~ScratchProfile() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    ScratchProfile(const ScratchProfile&) = delete;
-    ScratchProfile& operator=(const ScratchProfile&) = delete;
-
-    const std::filesystem::path& folder() const { return folder_; }
-
-  private:
-    std::filesystem::path folder_;
-};
-
 class LibreOfficeAutomation final : public OfficeAutomation {
   public:
     explicit LibreOfficeAutomation(const std::filesystem::path& program)
-        : program_(program), pipeName_(uniqueName()), profile_(pipeName_) {
+        : program_(program), pipeName_(uniqueName()), profile_(program, pipeName_) {
         startProcess();
         connect();
     }
@@ -213,6 +194,9 @@ class LibreOfficeAutomation final : public OfficeAutomation {
         }
         disconnect();
         process_->awaitEnd(quitPatience);
+        if (process_->exitCode() == 0) {
+            profile_.keep();
+        }
     }
 
   private:
@@ -285,7 +269,7 @@ class LibreOfficeAutomation final : public OfficeAutomation {
 
     std::filesystem::path program_;
     std::string pipeName_;
-    ScratchProfile profile_;
+    OfficeProfile profile_;
     std::optional<OfficeProcess> process_;
     Reference<css::bridge::XBridge> bridge_;
     Reference<css::frame::XDesktop2> desktop_;

@@ -115,14 +115,20 @@ class LibreOfficeExport : public ::testing::Test {
         return files;
     }
 
-    // No office of this test runs or waits to be reaped, and its profile is gone.
+    // No office of this test runs or waits to be reaped, and the export's own profile is gone;
+    // only the profile kept for later exports may stay.
     void expectNoOfficeLeft() {
         EXPECT_THAT(processesMentioning(scratch.path().string()), IsEmpty());
         errno = 0;
         EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
         EXPECT_EQ(errno, ECHILD);
         const auto profiles = scratch.path() / "cache" / "velmora";
-        EXPECT_TRUE(!std::filesystem::exists(profiles) || std::filesystem::is_empty(profiles));
+        if (std::filesystem::exists(profiles)) {
+            for (const auto& entry : std::filesystem::directory_iterator(profiles)) {
+                EXPECT_THAT(entry.path().filename().string(),
+                            ::testing::StartsWith("libreoffice-"));
+            }
+        }
     }
 
     testing::ScratchFolder scratch;
