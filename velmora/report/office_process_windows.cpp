@@ -5,18 +5,10 @@
 
 #include "office_automation.h"
 #include "office_process.h"
+#include "windows_text.h"
 
 namespace velmora {
 namespace {
-
-std::wstring wide(const std::string& utf8) {
-    const int length =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring text(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(),
-                        length);
-    return text;
-}
 
 // One argument of a command line, quoted so that the program's start-up code reads it back
 // unchanged: backslashes count only before a quote.
@@ -42,7 +34,7 @@ OfficeProcess::OfficeProcess(const std::filesystem::path& program,
                              const std::vector<std::string>& arguments) {
     std::wstring commandLine = quoted(program.wstring());
     for (const std::string& argument : arguments) {
-        commandLine += L" " + quoted(wide(argument));
+        commandLine += L" " + quoted(wideText(argument));
     }
     // A job that ends everything the office starts, also when this program dies first.
     job_ = CreateJobObjectW(nullptr, nullptr);

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "windows_text.h"
+
 namespace velmora {
 namespace {
 
@@ -24,22 +26,13 @@ constexpr short goToBookmarkItem = -1;   // WdGoToItem.wdGoToBookmark
 constexpr short wordDocumentFormat = 0;  // WdSaveFormat.wdFormatDocument
 constexpr short doNotSaveChanges = 0;    // WdSaveOptions.wdDoNotSaveChanges
 
-std::wstring wide(const std::string& utf8) {
-    const int length =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring text(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(),
-                        length);
-    return text;
-}
-
 // A VARIANT that owns what it holds.
 class Variant {
   public:
     Variant() { VariantInit(&value_); }
     explicit Variant(const std::string& text) : Variant() {
         value_.vt = VT_BSTR;
-        const std::wstring w = wide(text);
+        const std::wstring w = wideText(text);
         value_.bstrVal = SysAllocStringLen(w.data(), static_cast<UINT>(w.size()));
     }
     explicit Variant(short number) : Variant() {
