@@ -172,6 +172,36 @@ TEST_F(LibreOfficeExport, FillsEveryBookmarkBesideItsLabelAndOpensTheReport) {
     expectNoOfficeLeft();
 }
 
+TEST_F(LibreOfficeExport, TypingReplacesWhatABookmarkHoldsAndFillsAnEmptyOneInPlace) {
+    // A template whose sybh bookmark spans old text and whose other bookmarks are points, given
+    // as a Flat ODT under the template's name: the office goes by content, not by name.
+    std::ofstream document(templateFile());
+    document << R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+  xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.3"
+  office:mimetype="application/vnd.oasis.opendocument.text"><office:body><office:text>
+<text:p>编号[<text:bookmark-start text:name="sybh"/>旧编号<text:bookmark-end text:name="sybh"/>]</text:p>
+<text:p>时间[<text:bookmark text:name="sysj"/>]</text:p>)";
+    for (const char* name :
+         {"dydy", "sydy", "dydl", "syq", "xzpl", "dldg", "jlbb", "dldr", "nysj", "syfs", "syrq"}) {
+        document << "<text:p>" << name << "<text:bookmark text:name=\"" << name << "\"/></text:p>";
+    }
+    document << "</office:text></office:body></office:document>";
+    document.close();
+
+    exportRow();
+
+    ASSERT_TRUE(toolkit.notices.isEmpty()) << toolkit.notices.join("\n").toStdString();
+    ASSERT_EQ(reports().size(), 1u);
+    // antiword refuses documents this short; catdoc reads them.
+    const std::string text = commandOutput("catdoc -d utf-8 '" + reports()[0].string() + "'");
+    EXPECT_THAT(text, HasSubstr("编号[012-345]"));
+    EXPECT_THAT(text, HasSubstr("时间[2011-07-04 09:30:15]"));
+    EXPECT_THAT(text, HasSubstr("syfs自动方式"));
+    EXPECT_EQ(text.find("旧编号"), std::string::npos) << text;
+    expectNoOfficeLeft();
+}
+
 TEST_F(LibreOfficeExport, BookmarkMissingFromTheTemplateIsNamed) {
     // Renames the bookmark syfs to syfx inside the template's bookmark table (UTF-16).
     Bytes bytes = bytesOf(templateFile());
