@@ -39,7 +39,8 @@ using rtl::OUString;
 
 using namespace std::chrono_literals;
 
-// LibreOffice needs about 3 s to start here; a loaded machine may need many times that.
+// LibreOffice starts in well under a second here; a loaded machine, or a first start that sets up
+// a profile, may need many times that.
 constexpr auto startPatience = 60s;
 constexpr auto quitPatience = 10s;
 constexpr int restartExitCode = 81;
@@ -125,9 +126,6 @@ class LibreOfficeAutomation final : public OfficeAutomation {
     ~LibreOfficeAutomation() override { quit(); }
 
     void openDocument(const std::string& path) override {
-        if (!std::filesystem::is_regular_file(path)) {
-            throw OfficeFailure("找不到报告模板：" + path);
-        }
         const auto arguments = properties({
             property("Hidden", css::uno::Any(true)),
             property("ReadOnly", css::uno::Any(true)),
@@ -160,7 +158,10 @@ class LibreOfficeAutomation final : public OfficeAutomation {
     }
 
     void typeText(const std::string& text) override {
-        guarded("无法在报告中写入文字", [&] {
+        if (!selection_.is()) {
+            throw OfficeFailure("无法在报告中写入文字：没有选定位置。");
+        }
+        guarded("无法在报告中写入文字。", [&] {
             // Like typing over a selection: the text takes the selection's place and the
             // insertion point ends up behind it.
             selection_->setString(toUno(text));
