@@ -10,7 +10,9 @@ for size in 32 48 64 128 256; do
   rsvg-convert --width "$size" --height "$size" rescalc.svg --output "rescalc-$size.png"
 done
 
+# Without dithering: the few colours of the artwork map to flat areas, where dithering scatters
+# stray light pixels over the dark background.
 convert \
-  \( rescalc-48.png -colors 256 \) rescalc-48.png \
-  \( rescalc-32.png -colors 256 \) rescalc-32.png \
+  \( rescalc-48.png +dither -colors 256 \) rescalc-48.png \
+  \( rescalc-32.png +dither -colors 256 \) rescalc-32.png \
   rescalc.ico
