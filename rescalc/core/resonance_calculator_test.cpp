@@ -76,6 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         LabelCase{"Page3SinglePrecisionResult", {{box5, "50"}, {box6, "0.1"}}, "101.32118"},
         LabelCase{"Page3SmallResult", {{box5, "1000"}, {box6, "1000"}}, "0.000025"},
         LabelCase{"Page3InductanceFirst", {{box6, "0.1"}, {box5, "50"}}, "101.32118"},
+        // The full-precision 2 pi would show 0.557653.
+        LabelCase{"Page3TenDigitTwoPi", {{box5, "21"}, {box6, "103"}}, "0.557654"},
         LabelCase{"Page3OnlyInductance", {{box6, "10"}}, "Infinity"},
         LabelCase{"Page3NegativeInductance", {{box5, "50"}, {box6, "-10"}}, "-1.013212"},
         LabelCase{"Page3Garbage", {{box5, "50"}, {box6, "abc"}}, "Infinity"},
@@ -83,6 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         LabelCase{"Page4Example", {{box7, "10"}, {box8, "50"}, {box9, "1"}}, "3.14"},
         LabelCase{"Page4SecondExample", {{box7, "35"}, {box8, "45"}, {box9, "0.5"}}, "4.95"},
         LabelCase{"Page4ReverseOrder", {{box9, "0.5"}, {box8, "45"}, {box7, "35"}}, "4.95"},
+        // The full-precision 2 pi would show 24234.25.
+        LabelCase{"Page4TenDigitTwoPi", {{box7, "133"}, {box8, "290"}, {box9, "100"}}, "24234.24"},
         LabelCase{"Page4OnlyVoltage", {{box7, "10"}}, "0"},
         LabelCase{"Page4Cleared", {{box7, "10"}, {box8, "50"}, {box9, "1"}, {box7, ""}}, "0"},
         LabelCase{"Page4NegativeVoltage", {{box7, "-10"}, {box8, "50"}, {box9, "1"}}, "-3.14"},
