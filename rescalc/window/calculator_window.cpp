@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "designed_tab_page.h"
+#include "edit_frame_label.h"
 
 namespace rescalc {
 
@@ -32,10 +33,10 @@ void setTextColour(QWidget* widget, const QColor& colour) {
     widget->setPalette(palette);
 }
 
-QLabel* createLabel(const char* name, const char* text, Qt::Alignment alignment) {
-    auto* label = new QLabel(QString::fromUtf8(text));
+QLabel* designedLabel(QLabel* label, const char* name, const char* text, Qt::Alignment horizontal) {
     label->setObjectName(QString::fromUtf8(name));
-    label->setAlignment(alignment | Qt::AlignVCenter);
+    label->setText(QString::fromUtf8(text));
+    label->setAlignment(horizontal | Qt::AlignVCenter);
     return label;
 }
 
@@ -47,14 +48,14 @@ QWidget* createPageControl(const PageControl& design) {
             return box;
         }
         case ControlRole::result: {
-            QLabel* label = createLabel(design.name, design.text, Qt::AlignHCenter);
-            label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+            QLabel* label =
+                designedLabel(new EditFrameLabel, design.name, design.text, Qt::AlignHCenter);
             setTextColour(label, resultColour);
             return label;
         }
         case ControlRole::caption:
         case ControlRole::unit: {
-            QLabel* label = createLabel(design.name, design.text, Qt::AlignLeft);
+            QLabel* label = designedLabel(new QLabel, design.name, design.text, Qt::AlignLeft);
             setTextColour(label, captionColour);
             return label;
         }
@@ -78,14 +79,13 @@ CalculatorWindow::CalculatorWindow() {
     }
 
     // Created after the tab control, so both lie above it whichever page is selected.
-    QLabel* hint = createLabel(hintLabel.name, hintLabel.text, Qt::AlignLeft);
-    hint->setParent(this);
+    QLabel* hint = designedLabel(new QLabel(this), hintLabel.name, hintLabel.text, Qt::AlignLeft);
     hint->setGeometry(hintLabel.geometry);
     hint->setWordWrap(true);
     setTextColour(hint, hintColour);
 
-    QLabel* credit = createLabel(creditLabel.name, creditLabel.text, Qt::AlignLeft);
-    credit->setParent(this);
+    QLabel* credit =
+        designedLabel(new QLabel(this), creditLabel.name, creditLabel.text, Qt::AlignLeft);
     credit->setGeometry(creditLabel.geometry);
     credit->setAutoFillBackground(false);
 }

@@ -5,6 +5,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <memory>
+#include <utility>
 
 #include "calculator_layout.h"
 #include "calculator_window.h"
@@ -22,6 +23,7 @@ class CalculatorWindowTest : public QObject {
     void controlsSitAtTheirDesignRectangles();
     void boxesAndLabelsStayAboveTheCaptions();
     void labelsLookAsDesigned();
+    void resultLabelsHaveTheEditBoxBorder();
     void windowHasItsCaptionFrameAndIcon();
     void examplesTypedIntoTheBoxes_data();
     void examplesTypedIntoTheBoxes();
@@ -87,8 +89,10 @@ void CalculatorWindowTest::controlsSitAtTheirDesignRectangles() {
     QCOMPARE(control<QLabel>(creditLabel.name)->geometry(), creditLabel.geometry);
     for (int page = 0; page < tabs()->count(); ++page) {
         tabs()->setCurrentIndex(page);
-        QVERIFY(control<QLabel>(hintLabel.name)->isVisible());
-        QVERIFY(control<QLabel>(creditLabel.name)->isVisible());
+        // The hint and the credit lie above the tab control on every page.
+        for (const WindowControl& overlay : {hintLabel, creditLabel}) {
+            QCOMPARE(window_->childAt(overlay.geometry.center()), control<QLabel>(overlay.name));
+        }
         for (int other = 0; other < tabs()->count(); ++other) {
             for (const PageControl& design :
                  calculatorPages()[static_cast<std::size_t>(other)].controls) {
@@ -132,7 +136,9 @@ void CalculatorWindowTest::labelsLookAsDesigned() {
             QCOMPARE(colour(label), isResult ? QColor(255, 0, 0) : QColor(0, 0, 0));
             QCOMPARE(label->alignment(),
                      Qt::AlignVCenter | (isResult ? Qt::AlignHCenter : Qt::AlignLeft));
-            QCOMPARE(label->frameShape() != QFrame::NoFrame, isResult);
+            if (!isResult) {
+                QCOMPARE(label->frameShape(), QFrame::NoFrame);
+            }
         }
     }
     auto* hint = control<QLabel>(hintLabel.name);
@@ -142,6 +148,25 @@ void CalculatorWindowTest::labelsLookAsDesigned() {
     auto* credit = control<QLabel>(creditLabel.name);
     QVERIFY(credit->text().startsWith(QStringLiteral("rescalc ")));
     QVERIFY(!credit->autoFillBackground());
+}
+
+void CalculatorWindowTest::resultLabelsHaveTheEditBoxBorder() {
+    // Each result label has the size of its page's edit boxes.
+    const std::pair<const char*, const char*> resultAndBox[] = {
+        {"标签13", "编辑框1"}, {"标签14", "编辑框3"}, {"标签18", "编辑框5"}, {"标签26", "编辑框7"}};
+    for (const auto& [resultName, boxName] : resultAndBox) {
+        auto* box = control<QLineEdit>(boxName);
+        box->clearFocus();
+        const QImage boxImage = box->grab().toImage();
+        const QImage resultImage = control<QLabel>(resultName)->grab().toImage();
+        QCOMPARE(resultImage.size(), boxImage.size());
+        const int right = boxImage.width() - 1;
+        const int bottom = boxImage.height() - 1;
+        for (const QPoint edge : {QPoint(right / 2, 0), QPoint(0, bottom / 2),
+                                  QPoint(right, bottom / 2), QPoint(right / 2, bottom)}) {
+            QCOMPARE(resultImage.pixelColor(edge), boxImage.pixelColor(edge));
+        }
+    }
 }
 
 void CalculatorWindowTest::windowHasItsCaptionFrameAndIcon() {
