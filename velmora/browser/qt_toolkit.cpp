@@ -37,8 +37,10 @@ bool QtToolkit::askYesNo(QWidget* parent, const QString& prompt) {
 }
 
 std::optional<QString> QtToolkit::chooseFileToOpen(QWidget* parent, const QString& filter) {
+    // The list of file types shows each description alone, as the caller wrote it.
     const QString file =
-        QFileDialog::getOpenFileName(parent, QString(), QString(), qtFileFilter(filter));
+        QFileDialog::getOpenFileName(parent, QString(), QString(), qtFileFilter(filter), nullptr,
+                                     QFileDialog::HideNameFilterDetails);
     if (file.isEmpty()) {
         return std::nullopt;
     }

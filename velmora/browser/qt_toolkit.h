@@ -7,7 +7,7 @@ namespace velmora {
 // The toolkit of the real desktop: Qt's boxes and dialogs, the default printer, the office
 // suite and the desktop's opener.
 class QtToolkit final : public Toolkit {
-public:
+  public:
     void showNotice(QWidget* parent, const QString& prompt) override;
     bool askYesNo(QWidget* parent, const QString& prompt) override;
     std::optional<QString> chooseFileToOpen(QWidget* parent, const QString& filter) override;

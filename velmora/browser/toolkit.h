@@ -15,7 +15,7 @@ class OfficeAutomation;
 // the printer, the word processor, the desktop's opener and ending the program. Windows take it
 // by reference so that tests can answer every one of them.
 class Toolkit {
-public:
+  public:
     virtual ~Toolkit() = default;
 
     // Modal notice with an OK button, captioned "Velmora", no icon.

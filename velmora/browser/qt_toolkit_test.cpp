@@ -1,0 +1,121 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+#include "qt_toolkit.h"
+
+namespace velmora {
+namespace {
+
+// Answers the next modal box or dialog as soon as it is shown; the caller then runs the toolkit
+// operation that shows it. Anything else that comes up is closed unanswered.
+template <typename Modal>
+void whenShown(std::function<void(Modal&)> answer) {
+    QTimer::singleShot(0, [answer] {
+        QWidget* shown = QApplication::activeModalWidget();
+        if (auto* modal = qobject_cast<Modal*>(shown)) {
+            answer(*modal);
+        } else if (shown != nullptr) {
+            shown->close();
+        }
+    });
+}
+
+struct BoxSeen {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::Information;
+    QMessageBox::StandardButtons buttons;
+};
+
+std::function<void(QMessageBox&)> noteAndPress(BoxSeen& seen, QMessageBox::StandardButton press) {
+    return [&seen, press](QMessageBox& box) {
+        seen = {box.windowTitle(), box.text(), box.icon(), box.standardButtons()};
+        if (press == QMessageBox::Escape) {
+            QTest::keyClick(&box, Qt::Key_Escape);
+        } else {
+            box.button(press)->click();
+        }
+    };
+}
+
+}  // namespace
+
+class QtToolkitTest : public QObject {
+    Q_OBJECT
+
+  private:
+    QtToolkit toolkit;
+
+  private slots:
+    void noticeShowsThePromptAloneWithOkUnderTheProgramTitle() {
+        BoxSeen seen;
+        whenShown(noteAndPress(seen, QMessageBox::Ok));
+        toolkit.showNotice(nullptr, QStringLiteral("请先选择一条记录!"));
+        QCOMPARE(seen.title, QStringLiteral("Velmora"));
+        QCOMPARE(seen.text, QStringLiteral("请先选择一条记录!"));
+        QCOMPARE(seen.icon, QMessageBox::NoIcon);
+        QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    }
+
+    void questionOffersYesAndNoAndOnlyYesAgrees_data() {
+        QTest::addColumn<int>("press");
+        QTest::addColumn<bool>("agreed");
+        QTest::newRow("Yes") << int(QMessageBox::Yes) << true;
+        QTest::newRow("No") << int(QMessageBox::No) << false;
+        QTest::newRow("Escape") << int(QMessageBox::Escape) << false;
+    }
+
+    void questionOffersYesAndNoAndOnlyYesAgrees() {
+        QFETCH(int, press);
+        QFETCH(bool, agreed);
+        BoxSeen seen;
+        whenShown(noteAndPress(seen, QMessageBox::StandardButton(press)));
+        QCOMPARE(toolkit.askYesNo(nullptr, QStringLiteral("确定退出？")), agreed);
+        QCOMPARE(seen.title, QStringLiteral("Velmora"));
+        QCOMPARE(seen.text, QStringLiteral("确定退出？"));
+        QCOMPARE(seen.icon, QMessageBox::NoIcon);
+        QCOMPARE(seen.buttons, QMessageBox::Yes | QMessageBox::No);
+    }
+
+    void fileDialogListsTheDescriptionAsWrittenAndGivesTheChosenFile() {
+        QTemporaryDir folder;
+        const QString backup = folder.filePath(QStringLiteral("备份.rcp"));
+        QFile file(backup);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+
+        QString fileTypeShown;
+        whenShown<QFileDialog>([&](QFileDialog& dialog) {
+            if (const auto* fileTypes =
+                    dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+                fileTypeShown = fileTypes->currentText();
+            }
+            dialog.selectFile(backup);
+            QMetaObject::invokeMethod(&dialog, "accept");
+        });
+        const std::optional<QString> chosen =
+            toolkit.chooseFileToOpen(nullptr, QStringLiteral("触摸屏备份数据(*.rcp)|*.rcp"));
+        QCOMPARE(fileTypeShown, QStringLiteral("触摸屏备份数据(*.rcp)"));
+        QCOMPARE(chosen, std::optional<QString>(backup));
+    }
+
+    void cancelledFileDialogGivesNothing() {
+        whenShown<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
+        QCOMPARE(toolkit.chooseFileToOpen(nullptr, QStringLiteral("触摸屏备份数据(*.rcp)|*.rcp")),
+                 std::optional<QString>());
+    }
+};
+
+}  // namespace velmora
+
+QTEST_MAIN(velmora::QtToolkitTest)
+#include "qt_toolkit_test.moc"
