@@ -191,6 +191,26 @@ class MainWindowTest : public QObject {
         QCOMPARE(colourAt("List1", {100, 100}), QColor(Qt::black));
         QCOMPARE(image.pixelColor(control<LineControl>("Line1")->startPixel() + QPoint(30, 0)),
                  QColor(Qt::white));
+        QCOMPARE(colourAt("Shape1", {1, control("Shape1")->height() / 4}), QColor(Qt::white));
+        QCOMPARE(colourAt("Label1", {width(control("Label1")) - 2, 2}),
+                 QApplication::palette().color(QPalette::Button));
+
+        // Texts in their colours: white on black for the headings, blue for the count.
+        const auto inkedIn = [&](const char* name, const QColor& ink) {
+            const QWidget* widget = control(name);
+            const QRect area(widget->mapTo(window.get(), QPoint()), widget->size());
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    if (image.pixelColor(x, y) == ink) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        QVERIFY(inkedIn("Label4", Qt::white));
+        QVERIFY(inkedIn("Label3", Qt::white));
+        QVERIFY(inkedIn("Label1", QColor(0, 0, 255)));
     }
 
     void focusStartsOnPageDownAndFollowsTheDesignedOrder() {
