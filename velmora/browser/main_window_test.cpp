@@ -115,26 +115,33 @@ class MainWindowTest : public QObject {
         QTest::addColumn<QString>("container");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QRectF>("twips");
-        const auto row = [](const char* name, const char* container, const char* text,
-                            QRectF twips) {
+        // The design's font as face, points and bold; no face for controls that show no text.
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<double>("points");
+        QTest::addColumn<bool>("bold");
+        const auto row = [](const char* name, const char* container, const char* text, QRectF twips,
+                            const char* face = "", double points = 0, bool bold = false) {
             QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(container)
-                                << QString::fromUtf8(text) << twips;
+                                << QString::fromUtf8(text) << twips << QString::fromUtf8(face)
+                                << points << bold;
         };
-        row("Label4", "main", "已有记录:", {1920, 240, 1215, 255});
-        row("Label1", "main", "0", {3240, 120, 1095, 375});
-        row("Label3", "main", "序号  数据标识       时间标签", {1920, 600, 6255, 375});
-        row("List1", "main", "", {1800, 960, 6375, 5100});
-        row("Command4", "main", "▲", {720, 2160, 615, 735});
-        row("Command5", "main", "▼", {720, 3360, 615, 735});
+        row("Label4", "main", "已有记录:", {1920, 240, 1215, 255}, "新宋体", 12, true);
+        row("Label1", "main", "0", {3240, 120, 1095, 375}, "黑体", 14.25, true);
+        row("Label3", "main", "序号  数据标识       时间标签", {1920, 600, 6255, 375}, "新宋体",
+            15.75, true);
+        row("List1", "main", "", {1800, 960, 6375, 5100}, "黑体", 18);
+        row("Command4", "main", "▲", {720, 2160, 615, 735}, "黑体", 15.75);
+        row("Command5", "main", "▼", {720, 3360, 615, 735}, "黑体", 18);
         row("Shape1", "main", "", {360, 1920, 1335, 2415});
         row("Frame1", "main", "", {8280, 960, 2295, 5100});
-        row("Command7", "Frame1", "导入触摸屏文件", {150, 240, 1935, 555});
-        row("Command1", "Frame1", "删除所有记录", {150, 1080, 1935, 555});
-        row("Label2", "Frame1", "目前要打开的记录序号", {600, 1920, 1215, 615});
-        row("Text1", "Frame1", "", {720, 2640, 855, 405});
-        row("Command6", "Frame1", "导出试验报告", {150, 3120, 1935, 555});
-        row("Command2", "Frame1", "打开文件", {150, 3720, 1935, 555});
-        row("Command3", "Frame1", "退    出", {150, 4320, 1935, 555});
+        row("Command7", "Frame1", "导入触摸屏文件", {150, 240, 1935, 555}, "黑体", 12);
+        row("Command1", "Frame1", "删除所有记录", {150, 1080, 1935, 555}, "黑体", 12);
+        row("Label2", "Frame1", "目前要打开的记录序号", {600, 1920, 1215, 615}, "MS Sans Serif",
+            12);
+        row("Text1", "Frame1", "", {720, 2640, 855, 405}, "黑体", 14.25);
+        row("Command6", "Frame1", "导出试验报告", {150, 3120, 1935, 555}, "黑体", 14.25);
+        row("Command2", "Frame1", "打开文件", {150, 3720, 1935, 555}, "黑体", 15);
+        row("Command3", "Frame1", "退    出", {150, 4320, 1935, 555}, "黑体", 15);
     }
 
     void everyControlStandsAtItsDesignGeometry() {
@@ -142,6 +149,9 @@ class MainWindowTest : public QObject {
         QFETCH(QString, container);
         QFETCH(QString, text);
         QFETCH(QRectF, twips);
+        QFETCH(QString, face);
+        QFETCH(double, points);
+        QFETCH(bool, bold);
         QWidget* widget = control(name.toLatin1().constData());
         QCOMPARE(widget->parentWidget()->objectName(), container);
         QVERIFY(isControl(*widget));
@@ -151,6 +161,11 @@ class MainWindowTest : public QObject {
             QCOMPARE(label->text(), text);
         } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
             QCOMPARE(button->text(), text);
+        }
+        if (!face.isEmpty()) {
+            QCOMPARE(widget->font().family(), face);
+            QCOMPARE(widget->font().pointSizeF(), points);
+            QCOMPARE(widget->font().bold(), bold);
         }
     }
 
@@ -171,9 +186,7 @@ class MainWindowTest : public QObject {
     void fontsAndColoursAsDesigned() {
         const QFont heading = control("Label4")->font();
         QCOMPARE(QFontInfo(heading).family(), QStringLiteral("Noto Serif CJK SC"));
-        QCOMPARE(heading.pointSizeF(), 12.0);
-        QVERIFY(heading.bold() && heading.underline());
-        QCOMPARE(control("Label1")->font().pointSizeF(), 14.25);
+        QVERIFY(heading.underline());
         QCOMPARE(QFontInfo(control("Command7")->font()).family(),
                  QStringLiteral("Noto Sans CJK SC"));
 

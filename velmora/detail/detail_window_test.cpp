@@ -137,8 +137,11 @@ class DetailWindowTest : public QObject {
             const QLabel& caption =
                 control<QLabel>(window, QStringLiteral("Label%1").arg(line + 1));
             QCOMPARE(caption.geometry(), pixelRect(window, {600, top, 1575, 255}));
+            QCOMPARE(caption.font().family(), QStringLiteral("黑体"));
             QCOMPARE(caption.font().pointSizeF(), 14.25);
             QVERIFY(caption.font().bold());
+            QCOMPARE(window.wjlbl()[line]->font(), caption.font());
+            QVERIFY(!window.wjlbl()[line]->autoFillBackground());
             QVERIFY(!caption.autoFillBackground());
             QCOMPARE(caption.focusPolicy(), Qt::NoFocus);
             if (line < 10) {
@@ -149,9 +152,14 @@ class DetailWindowTest : public QObject {
         QCOMPARE(control<QLabel>(window, "Label4").text(), QStringLiteral("试验情况："));
         const QPushButton& print = control<QPushButton>(window, "Command1");
         QCOMPARE(print.text(), QStringLiteral("打印"));
+        QCOMPARE(print.font().family(), QStringLiteral("宋体"));
         QCOMPARE(print.font().pointSizeF(), 18.0);
+        QVERIFY(!print.font().bold());
         QCOMPARE(print.palette().color(QPalette::Button), QColor(128, 255, 128));
-        QCOMPARE(control<QPushButton>(window, "Command14").text(), QStringLiteral("关闭"));
+        const QPushButton& close = control<QPushButton>(window, "Command14");
+        QCOMPARE(close.text(), QStringLiteral("关闭"));
+        QCOMPARE(close.font(), print.font());
+        QCOMPARE(close.palette().color(QPalette::Button), QColor(128, 255, 128));
 
         const auto& frame = control<ShapeControl>(window, "Shape1");
         QCOMPARE(frame.borderWidth(), 4);
