@@ -49,10 +49,14 @@ std::optional<std::vector<std::uint8_t>> readBackupFile(const std::filesystem::p
     if (!ok) {
         return std::nullopt;
     }
-    if (bytes.size() < readLimit) {
-        bytes.push_back(0);
-    }
+    appendEndOfFileByte(bytes);
     return bytes;
+}
+
+void appendEndOfFileByte(std::vector<std::uint8_t>& fileStart) {
+    if (fileStart.size() < readLimit) {
+        fileStart.push_back(0);
+    }
 }
 
 ScanOutcome scanRecords(ByteBuffer buffer, RecordTable& table, ImportView& view) {

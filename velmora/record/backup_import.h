@@ -32,6 +32,9 @@ inline constexpr std::size_t readLimit = maxRecords * recordSize + 2;
 // readLimit; nothing when the file cannot be opened or read.
 std::optional<std::vector<std::uint8_t>> readBackupFile(const std::filesystem::path& file);
 
+// Completes the first readLimit bytes (or fewer) of a file into that buffer.
+void appendEndOfFileByte(std::vector<std::uint8_t>& fileStart);
+
 // How a scan of a buffer ended.
 struct ScanOutcome {
     enum class End {

@@ -24,9 +24,7 @@ class DiscardingView : public velmora::ImportView {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The buffer the import builds: the file's start and one zero byte.
     std::vector<std::uint8_t> buffer(data, data + std::min(size, velmora::readLimit));
-    if (buffer.size() < velmora::readLimit) {
-        buffer.push_back(0);
-    }
+    velmora::appendEndOfFileByte(buffer);
     static velmora::RecordTable table;  // kept across inputs, as the window keeps it
     DiscardingView view;
     velmora::scanRecords(buffer, table, view);

@@ -35,7 +35,7 @@ std::vector<std::uint8_t> fullFile() {
 
 void ScanFullFile(benchmark::State& state) {
     auto bytes = fullFile();
-    bytes.push_back(0);
+    appendEndOfFileByte(bytes);
     RecordTable table;
     for (auto _ : state) {
         CountingView view;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <string_view>
+#include <utility>
 
 namespace velmora {
 namespace {
@@ -147,11 +148,11 @@ std::optional<DecodeFailure> decodeRecordExplained(ByteBuffer buffer, std::size_
         return DecodeFailure{DecodeFailure::Kind::pastBuffer, past.column, past.byteOffset};
     }
     for (const auto& [column, width] : zeroFilledColumns) {
-        std::string& text = record[column];
-        if (text.size() > width) {
+        std::optional<std::string> filled = zeroFill(record[column], width);
+        if (!filled) {
             return DecodeFailure{DecodeFailure::Kind::tooWide, column, 0};
         }
-        ShortText().text(std::string_view("000", width - text.size())).text(text).storeIn(text);
+        record[column] = std::move(*filled);
     }
     return std::nullopt;
 }
@@ -164,7 +165,9 @@ std::optional<std::string> zeroFill(const std::string& text, std::size_t width) 
     if (text.size() > width) {
         return std::nullopt;
     }
-    return std::string("000").substr(0, width - text.size()) + text;
+    std::string filled(width - text.size(), '0');
+    filled += text;
+    return filled;
 }
 
 }  // namespace velmora
