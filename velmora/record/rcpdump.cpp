@@ -27,12 +27,8 @@ const char* const usage =
     "  1  the scan stopped at a record that cannot be decoded (the file ends inside it, or\n"
     "     a value is too wide for its column); the records before it are printed and\n"
     "     stderr names the record, its byte offset and the reason\n"
-    "  2  the file cannot be read, or the arguments are wrong\n";
-
-const char* const csvHeader =
-    "seq,year,month,day,hour,minute,second,numberPart1,numberPart2,result,mode,frequency,"
-    "lvOutput,testVoltage,lvCurrent,inductance,capacitance,holdHours,holdMinutes,"
-    "holdSeconds";
+    "  2  the file cannot be read, the output cannot be written, or the arguments are\n"
+    "     wrong\n";
 
 const char* const columnNames[columnCount] = {
     "spare",      "year",        "month",       "day",         "hour",
@@ -73,6 +69,14 @@ class DumpView : public ImportView {
         out_ << sequenceText(counter_);
         for (std::size_t c = 1; c < columnCount; ++c) {
             out_ << ',' << csvField(record.columns[c]);
+        }
+        out_ << '\n';
+    }
+    // The sequence, then the names of columns 1 to 19.
+    void writeCsvHeader() {
+        out_ << "seq";
+        for (std::size_t c = 1; c < columnCount; ++c) {
+            out_ << ',' << columnNames[c];
         }
         out_ << '\n';
     }
@@ -142,10 +146,14 @@ int runRcpdump(std::span<const std::string> args, std::ostream& out, std::ostrea
     RecordTable table;
     DumpView view(out, arguments->csv, table);
     if (arguments->csv) {
-        out << csvHeader << '\n';
+        view.writeCsvHeader();
     }
     const ScanOutcome outcome = scanRecords(*bytes, table, view);
-    out.flush();
+    // A full disk or a closed pipe must not pass for a complete listing.
+    if (!out.flush()) {
+        err << "rcpdump: cannot write the records to the standard output\n";
+        return dumpCannotRun;
+    }
     if (outcome.end == ScanOutcome::End::undecodable) {
         err << "rcpdump: stopped at record " << outcome.listed + 1 << " (byte offset "
             << outcome.listed * recordSize << "): " << failureReason(*outcome.failure) << '\n';

@@ -140,6 +140,22 @@ TEST_F(Rcpdump, WrongArgumentsOrUnreadableFilesExitWithTwo) {
     EXPECT_NE(folder.err.find("it is a folder"), std::string::npos);
 }
 
+TEST_F(Rcpdump, OutputThatCannotBeWrittenIsAFailure) {
+    // As a full disk or a closed pipe behaves: every write is refused.
+    struct RefusingBuffer : std::streambuf {
+        int overflow(int) override { return traits_type::eof(); }
+    } refusing;
+    std::ostream out(&refusing);
+    std::ostringstream err;
+    write(testing::fileBytes(std::vector<RecordFields>(2)));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{file_.string()}, {"--csv", file_.string()}}) {
+        out.clear();
+        EXPECT_EQ(runRcpdump(args, out, err), dumpCannotRun) << args[0];
+    }
+    EXPECT_NE(err.str().find("cannot write"), std::string::npos);
+}
+
 TEST(RcpdumpHelp, ExplainsUsageAndExitStatuses) {
     std::ostringstream out;
     std::ostringstream err;
