@@ -21,7 +21,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <thread>
@@ -105,6 +108,35 @@ Reference<css::uno::XComponentContext> localContext(const std::filesystem::path&
     return context;
 }
 
+// Runs onExpiry on a thread of its own when it is not destroyed within its patience. Once the
+// destructor has returned, onExpiry neither runs nor will run.
+class Deadline {
+  public:
+    Deadline(std::chrono::milliseconds patience, std::function<void()> onExpiry)
+        : watcher_([this, patience, onExpiry = std::move(onExpiry)] {
+              std::unique_lock lock(mutex_);
+              if (!met_.wait_for(lock, patience, [this] { return done_; })) {
+                  onExpiry();
+              }
+          }) {}
+    ~Deadline() {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        met_.notify_one();
+        watcher_.join();
+    }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable met_;
+    bool done_ = false;
+    std::thread watcher_;
+};
+
 // A name no other office on this machine uses for its pipe or its profile.
 std::string uniqueName() {
     static std::atomic<unsigned> exports{0};
@@ -115,8 +147,12 @@ std::string uniqueName() {
 
 class LibreOfficeAutomation final : public OfficeAutomation {
   public:
-    explicit LibreOfficeAutomation(const std::filesystem::path& program)
-        : program_(program), pipeName_(uniqueName()), profile_(program, pipeName_) {
+    LibreOfficeAutomation(const std::filesystem::path& program,
+                          std::chrono::milliseconds callPatience)
+        : program_(program),
+          callPatience_(callPatience),
+          pipeName_(uniqueName()),
+          profile_(program, pipeName_) {
         startProcess();
         connect();
     }
@@ -133,18 +169,17 @@ class LibreOfficeAutomation final : public OfficeAutomation {
             property("MacroExecutionMode",
                      css::uno::Any(css::document::MacroExecMode::NEVER_EXECUTE)),
         });
-        try {
+        const std::string failure = "无法打开报告模板：" + path;
+        call(failure, [&] {
             document_ = desktop_->loadComponentFromURL(fileUrl(path), "_blank", 0, arguments);
-        } catch (const css::uno::Exception&) {
-            document_.clear();
-        }
+        });
         if (!document_.is()) {
-            throw OfficeFailure("无法打开报告模板：" + path);
+            throw OfficeFailure(failure);
         }
     }
 
     void goToBookmark(const std::string& name) override {
-        guarded("无法定位报告模板中的书签 " + name, [&] {
+        call("无法定位报告模板中的书签 " + name, [&] {
             const Reference<css::text::XBookmarksSupplier> supplier(document_, UNO_QUERY_THROW);
             const Reference<css::container::XNameAccess> bookmarks = supplier->getBookmarks();
             if (!bookmarks->hasByName(toUno(name))) {
@@ -161,7 +196,7 @@ class LibreOfficeAutomation final : public OfficeAutomation {
         if (!selection_.is()) {
             throw OfficeFailure("无法在报告中写入文字：没有选定位置。");
         }
-        guarded("无法在报告中写入文字。", [&] {
+        call("无法在报告中写入文字。", [&] {
             // Like typing over a selection: the text takes the selection's place and the
             // insertion point ends up behind it.
             selection_->setString(toUno(text));
@@ -170,7 +205,7 @@ class LibreOfficeAutomation final : public OfficeAutomation {
     }
 
     void saveFirstDocumentAs(const std::string& path) override {
-        guarded("无法保存试验报告：" + path, [&] {
+        call("无法保存试验报告：" + path, [&] {
             const Reference<css::frame::XStorable> storable(document_, UNO_QUERY_THROW);
             storable->storeToURL(
                 fileUrl(path),
@@ -181,16 +216,19 @@ class LibreOfficeAutomation final : public OfficeAutomation {
 
     void quit() override {
         try {
-            selection_.clear();
-            if (const Reference<css::util::XCloseable> closeable{document_, css::uno::UNO_QUERY};
-                closeable.is()) {
-                closeable->close(true);
-            }
-            document_.clear();
-            if (desktop_.is()) {
-                desktop_->terminate();
-            }
-        } catch (const css::uno::Exception&) {
+            call("", [&] {
+                selection_.clear();
+                if (const Reference<css::util::XCloseable> closeable{document_,
+                                                                     css::uno::UNO_QUERY};
+                    closeable.is()) {
+                    closeable->close(true);
+                }
+                document_.clear();
+                if (desktop_.is()) {
+                    desktop_->terminate();
+                }
+            });
+        } catch (const OfficeFailure&) {
             // An office that refuses to end is ended below all the same.
         }
         disconnect();
@@ -205,12 +243,19 @@ class LibreOfficeAutomation final : public OfficeAutomation {
         return rtl::OUStringToOString(fileUrl(folder), RTL_TEXTENCODING_UTF8).getStr();
     }
 
+    // One step of talks with the office. A UNO call waits for its answer however long it takes,
+    // so an office that takes longer than the patience is taken for hung and killed: the call
+    // then fails, and the export with it, instead of holding the program forever.
     template <typename Step>
-    static void guarded(const std::string& failure, Step step) {
+    void call(const std::string& failure, Step step) {
         try {
+            const Deadline deadline(callPatience_, [this] {
+                hung_ = true;
+                process_->kill();
+            });
             step();
         } catch (const css::uno::Exception&) {
-            throw OfficeFailure(failure);
+            throw OfficeFailure(hung_ ? "办公软件（LibreOffice）没有响应，已被结束。" : failure);
         }
     }
 
@@ -223,34 +268,49 @@ class LibreOfficeAutomation final : public OfficeAutomation {
     }
 
     void connect() {
-        const Reference<css::uno::XComponentContext> local = localContext(program_);
-        const Reference<css::connection::XConnector> connector =
-            css::connection::Connector::create(local);
-        const auto deadline = std::chrono::steady_clock::now() + startPatience;
-        Reference<css::connection::XConnection> connection;
-        bool restarted = false;
-        while (!connection.is()) {
-            try {
-                connection = connector->connect("pipe,name=" + toUno(pipeName_));
-            } catch (const css::connection::NoConnectException&) {
-                const std::optional<int> exitCode = process_->exitCode();
-                // A new profile makes the office set itself up and ask to be started again.
-                if (exitCode == restartExitCode && !restarted) {
-                    restarted = true;
-                    startProcess();
-                } else if (exitCode || std::chrono::steady_clock::now() > deadline) {
-                    throw OfficeFailure("办公软件未能启动（LibreOffice 没有响应）。");
-                }
-                std::this_thread::sleep_for(20ms);
-            }
+        const std::string failure = "无法连接办公软件（LibreOffice）。";
+        Reference<css::uno::XComponentContext> local;
+        Reference<css::connection::XConnector> connector;
+        try {
+            local = localContext(program_);
+            connector = css::connection::Connector::create(local);
+        } catch (const css::uno::Exception&) {
+            throw OfficeFailure(failure);
         }
-        guarded("无法连接办公软件（LibreOffice）。", [&] {
+        const Reference<css::connection::XConnection> connection = awaitConnection(connector);
+        call(failure, [&] {
             bridge_ = css::bridge::BridgeFactory::create(local)->createBridge("", "urp", connection,
                                                                               nullptr);
             const Reference<css::uno::XComponentContext> remote(
                 bridge_->getInstance("StarOffice.ComponentContext"), UNO_QUERY_THROW);
             desktop_ = css::frame::Desktop::create(remote);
         });
+    }
+
+    // The office opens its pipe once it has started.
+    Reference<css::connection::XConnection> awaitConnection(
+        const Reference<css::connection::XConnector>& connector) {
+        const OfficeFailure notStarted("办公软件未能启动（LibreOffice 没有响应）。");
+        const auto deadline = std::chrono::steady_clock::now() + startPatience;
+        bool restarted = false;
+        for (;;) {
+            try {
+                return connector->connect("pipe,name=" + toUno(pipeName_));
+            } catch (const css::connection::NoConnectException&) {
+                // Not listening yet.
+            } catch (const css::uno::Exception&) {
+                throw notStarted;
+            }
+            const std::optional<int> exitCode = process_->exitCode();
+            // A new profile makes the office set itself up and ask to be started again.
+            if (exitCode == restartExitCode && !restarted) {
+                restarted = true;
+                startProcess();
+            } else if (exitCode || std::chrono::steady_clock::now() > deadline) {
+                throw notStarted;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
     }
 
     void disconnect() {
@@ -269,6 +329,8 @@ class LibreOfficeAutomation final : public OfficeAutomation {
     }
 
     std::filesystem::path program_;
+    std::chrono::milliseconds callPatience_;
+    std::atomic<bool> hung_ = false;
     std::string pipeName_;
     OfficeProfile profile_;
     std::optional<OfficeProcess> process_;
@@ -280,12 +342,12 @@ class LibreOfficeAutomation final : public OfficeAutomation {
 
 }  // namespace
 
-std::unique_ptr<OfficeAutomation> startLibreOffice() {
+std::unique_ptr<OfficeAutomation> startLibreOffice(std::chrono::milliseconds callPatience) {
     const std::filesystem::path program = installedOfficeProgram();
     if (program.empty()) {
         return nullptr;
     }
-    return std::make_unique<LibreOfficeAutomation>(program);
+    return std::make_unique<LibreOfficeAutomation>(program, callPatience);
 }
 
 }  // namespace velmora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "office_automation.h"
@@ -7,7 +8,9 @@
 namespace velmora {
 
 // Starts a private LibreOffice of its own for one export; nothing when LibreOffice is not
-// installed. Throws OfficeFailure when it is installed but cannot be started.
-std::unique_ptr<OfficeAutomation> startLibreOffice();
+// installed. Throws OfficeFailure when it is installed but cannot be started. An office that
+// takes longer than callPatience to answer one call is killed and the call fails.
+std::unique_ptr<OfficeAutomation> startLibreOffice(
+    std::chrono::milliseconds callPatience = std::chrono::seconds(30));
 
 }  // namespace velmora

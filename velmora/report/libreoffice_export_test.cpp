@@ -1,5 +1,8 @@
 // Exports through the real LibreOffice and reads the result back with antiword, a reader of
 // Word 97 files that shares nothing with LibreOffice.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 
 #include <gmock/gmock.h>
@@ -12,7 +15,9 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <thread>
 
+#include "libreoffice_automation.h"
 #include "office_start.h"
 #include "record_builder.h"
 #include "record_decoder.h"
@@ -20,11 +25,14 @@
 #include "scratch_folder.h"
 #include "scripted_toolkit.h"
 
+extern char** environ;
+
 namespace velmora {
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using namespace std::chrono_literals;
 
 using Bytes = std::vector<char>;
 
@@ -83,6 +91,44 @@ std::vector<std::string> processesMentioning(const std::string& text) {
     }
     return found;
 }
+
+// Waits until no process mentions the text any more, or the patience runs out.
+void awaitNoProcessMentioning(const std::string& text, std::chrono::seconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!processesMentioning(text).empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+// The office of an export, stopped (as a hung process is) when the export reaches a bookmark.
+class OfficeThatHangs final : public OfficeAutomation {
+  public:
+    OfficeThatHangs(std::unique_ptr<OfficeAutomation> office, std::string atBookmark,
+                    std::string processMention)
+        : office_(std::move(office)),
+          atBookmark_(std::move(atBookmark)),
+          processMention_(std::move(processMention)) {}
+
+    void openDocument(const std::string& path) override { office_->openDocument(path); }
+    void goToBookmark(const std::string& name) override {
+        if (name == atBookmark_) {
+            for (const std::string& process : processesMentioning(processMention_)) {
+                kill(std::stoi(process), SIGSTOP);
+            }
+        }
+        office_->goToBookmark(name);
+    }
+    void typeText(const std::string& text) override { office_->typeText(text); }
+    void saveFirstDocumentAs(const std::string& path) override {
+        office_->saveFirstDocumentAs(path);
+    }
+    void quit() override { office_->quit(); }
+
+  private:
+    std::unique_ptr<OfficeAutomation> office_;
+    std::string atBookmark_;
+    std::string processMention_;
+};
 
 // A program folder in a scratch folder with the shipped template beside the "program", and a
 // cache folder of its own so that every office process of the test names the scratch folder.
@@ -219,6 +265,58 @@ TEST_F(LibreOfficeExport, BookmarkMissingFromTheTemplateIsNamed) {
     EXPECT_THAT(reports(), IsEmpty());
     EXPECT_TRUE(toolkit.openedDocuments.isEmpty());
     expectNoOfficeLeft();
+}
+
+TEST_F(LibreOfficeExport, OfficeThatStopsAnsweringIsKilledAndTold) {
+    toolkit.officeFactory = [this] {
+        return std::make_unique<OfficeThatHangs>(startLibreOffice(10s), "xzpl",
+                                                 scratch.path().string());
+    };
+    exportRow();
+
+    ASSERT_EQ(toolkit.notices.size(), 1);
+    EXPECT_THAT(toolkit.notices[0].toStdString(), HasSubstr("没有响应"));
+    EXPECT_THAT(reports(), IsEmpty());
+    EXPECT_TRUE(toolkit.openedDocuments.isEmpty());
+    expectNoOfficeLeft();
+}
+
+TEST_F(LibreOfficeExport, OfficeEndsWithAProgramKilledDuringTheExport) {
+    // A first export leaves the kept profile, with which an office never ends by itself to be
+    // started again.
+    exportRow();
+    ASSERT_EQ(reports().size(), 1u);
+
+    // Orphans come to this test, which reaps them, and not to a system that might not.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    const std::string officeMention = (scratch.path() / "cache").string();
+    const std::string programFolder = program().string();
+    char* const arguments[] = {const_cast<char*>(VELMORA_EXPORT_ONCE),
+                               const_cast<char*>(programFolder.c_str()), nullptr};
+    pid_t exporter = 0;
+    ASSERT_EQ(posix_spawn(&exporter, VELMORA_EXPORT_ONCE, nullptr, nullptr, arguments, environ), 0);
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (processesMentioning(officeMention).empty() &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    // Held where it is, the program can neither finish the export nor end its office.
+    kill(exporter, SIGSTOP);
+    ASSERT_FALSE(processesMentioning(officeMention).empty()) << "the office never started";
+    std::this_thread::sleep_for(1s);
+    kill(exporter, SIGKILL);
+    waitpid(exporter, nullptr, 0);
+
+    awaitNoProcessMentioning(officeMention, 10s);
+    const std::vector<std::string> left = processesMentioning(officeMention);
+    EXPECT_THAT(left, IsEmpty());
+    for (const std::string& process : left) {
+        kill(std::stoi(process), SIGKILL);
+    }
+    EXPECT_EQ(reports().size(), 1u);
+    while (waitpid(-1, nullptr, 0) > 0) {
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 TEST_F(LibreOfficeExport, MissingTemplateIsNamed) {

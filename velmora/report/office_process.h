@@ -24,6 +24,9 @@ class OfficeProcess {
     std::optional<int> exitCode();
     // Gives the process the time to end by itself, then ends it.
     void awaitEnd(std::chrono::milliseconds patience);
+    // Ends the process and all it started at once, without reaping it: the one call that may come
+    // from another thread, for an office that stopped answering.
+    void kill();
 
   private:
     void end();

@@ -119,13 +119,19 @@ void OfficeProcess::awaitEnd(std::chrono::milliseconds patience) {
     end();
 }
 
+void OfficeProcess::kill() {
+    if (!ended_) {
+        ::kill(-pid_, SIGKILL);
+        ::kill(pid_, SIGKILL);
+    }
+}
+
 void OfficeProcess::end() {
     if (ended_) {
         return;
     }
+    kill();
     ended_ = true;
-    kill(-pid_, SIGKILL);
-    kill(pid_, SIGKILL);
     while (waitpid(pid_, nullptr, 0) == -1 && errno == EINTR) {
     }
 }

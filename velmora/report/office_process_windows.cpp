@@ -80,12 +80,18 @@ void OfficeProcess::awaitEnd(std::chrono::milliseconds patience) {
     end();
 }
 
+void OfficeProcess::kill() {
+    if (!ended_) {
+        TerminateJobObject(job_, 1);
+    }
+}
+
 void OfficeProcess::end() {
     if (ended_) {
         return;
     }
+    kill();
     ended_ = true;
-    TerminateJobObject(job_, 1);
     WaitForSingleObject(process_, INFINITE);
     CloseHandle(process_);
     CloseHandle(job_);

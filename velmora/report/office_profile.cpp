@@ -1,8 +1,10 @@
 #include "office_profile.h"
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 
+#include "office_automation.h"
 #include "office_process.h"
 
 namespace velmora {
@@ -28,7 +30,8 @@ std::string officeVersion(const fs::path& officeProgram) {
 // after an upgrade and runs its graphics self-tests: seconds of drawing that an export never
 // shows. Telling it that it has run this version before skips them.
 void markVersionAsRun(const fs::path& profile, const std::string& version) {
-    fs::create_directories(profile / "user");
+    std::error_code error;
+    fs::create_directories(profile / "user", error);
     std::ofstream(profile / "user" / "registrymodifications.xcu")
         << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
@@ -39,6 +42,20 @@ void markVersionAsRun(const fs::path& profile, const std::string& version) {
         << version << "</value></prop></item>\n</oor:items>\n";
 }
 
+// The profiles of exports that never finished, because the program was killed during them: no
+// export takes anywhere near a day. The kept profile stays whatever its age.
+void removeAbandonedProfiles(const fs::path& cache, const fs::path& kept) {
+    const auto abandoned = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    std::error_code error;
+    for (fs::directory_iterator entry(cache, error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::error_code ignored;
+        if (entry->path() != kept && fs::last_write_time(entry->path(), ignored) < abandoned) {
+            fs::remove_all(entry->path(), ignored);
+        }
+    }
+}
+
 }  // namespace
 
 OfficeProfile::OfficeProfile(const fs::path& officeProgram, const std::string& name) {
@@ -46,13 +63,17 @@ OfficeProfile::OfficeProfile(const fs::path& officeProgram, const std::string& n
     const std::string version = officeVersion(officeProgram);
     folder_ = cache / name;
     kept_ = cache / ("libreoffice-" + (version.empty() ? std::string("profile") : version));
+    removeAbandonedProfiles(cache, kept_);
     std::error_code error;
-    if (fs::is_directory(kept_)) {
+    if (fs::is_directory(kept_, error)) {
         fs::copy(kept_, folder_, fs::copy_options::recursive, error);
     }
-    if (error || !fs::is_directory(folder_)) {
+    if (error || !fs::is_directory(folder_, error)) {
         fs::remove_all(folder_, error);
-        fs::create_directories(folder_);
+        fs::create_directories(folder_, error);
+        if (error) {
+            throw OfficeFailure("无法建立办公软件的配置文件夹：" + folder_.string());
+        }
         if (!version.empty()) {
             markVersionAsRun(folder_, version);
         }
@@ -66,7 +87,7 @@ OfficeProfile::~OfficeProfile() {
 
 void OfficeProfile::keep() const {
     std::error_code error;
-    if (fs::exists(kept_)) {
+    if (fs::exists(kept_, error) || error) {
         return;
     }
     // Copied under a name of its own first, so that other exports never see half a profile.
