@@ -15,6 +15,7 @@ namespace velmora::testing {
 struct OfficeLog {
     std::string missingBookmark;  // goToBookmark fails for this name
     bool saveFails = false;
+    bool quitFails = false;
     std::function<void()> whileTyping;  // runs inside every typeText
 
     std::vector<std::string> calls;  // "open PATH", "goto NAME", "type TEXT", "save PATH", "quit"
@@ -53,7 +54,12 @@ class FakeOffice final : public OfficeAutomation {
         std::ofstream(path, std::ios::binary) << typed_;
     }
 
-    void quit() override { log_.calls.push_back("quit"); }
+    void quit() override {
+        log_.calls.push_back("quit");
+        if (log_.quitFails) {
+            throw OfficeFailure("无法关闭 Microsoft Word。");
+        }
+    }
 
   private:
     OfficeLog& log_;

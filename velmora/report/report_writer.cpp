@@ -75,14 +75,15 @@ std::string writeReport(const TestRecord& record, const std::string& programFold
         office->typeText(field.text);
     }
     const std::string report = claimReportPath(programFolder, now());
+    // The export fails as a whole, a refused quit included: no report is left of a failed one.
     try {
         office->saveFirstDocumentAs(report);
+        office->quit();
     } catch (...) {
         std::error_code ignored;
         std::filesystem::remove(fileSystemPath(report), ignored);
         throw;
     }
-    office->quit();
     return report;
 }
 

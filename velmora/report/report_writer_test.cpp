@@ -129,11 +129,16 @@ TEST_F(WriteReport, MissingBookmarkEndsTheOfficeAndLeavesNoReport) {
     EXPECT_THAT(filesIn(temp()), IsEmpty());
 }
 
-TEST_F(WriteReport, RefusedSaveGivesBackTheClaimedName) {
-    log.saveFails = true;
-    EXPECT_THROW(write(), OfficeFailure);
-    EXPECT_EQ(log.ended, 1);
-    EXPECT_THAT(filesIn(temp()), IsEmpty());
+TEST_F(WriteReport, RefusedSaveOrQuitLeavesNoReport) {
+    for (bool testing::OfficeLog::*refusal :
+         {&testing::OfficeLog::saveFails, &testing::OfficeLog::quitFails}) {
+        testing::OfficeLog refusing;
+        refusing.*refusal = true;
+        log = refusing;
+        EXPECT_THROW(write(), OfficeFailure);
+        EXPECT_EQ(log.ended, 1);
+        EXPECT_THAT(filesIn(temp()), IsEmpty());
+    }
 }
 
 TEST_F(WriteReport, OfficeThatCannotStartWritesNothing) {
