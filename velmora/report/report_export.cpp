@@ -1,6 +1,7 @@
 #include "report_export.h"
 
 #include <QCursor>
+#include <QDir>
 #include <QGuiApplication>
 
 #include <exception>
@@ -28,8 +29,10 @@ void exportReport(int selectedIndex, const RecordTable& table, Toolkit& toolkit,
     QString report;
     try {
         const BusyCursor busy;
+        // Qt names folders with "/" everywhere; the report's path is handed on in the system's
+        // form.
         report = QString::fromStdString(writeReport(
-            table.row(selectedIndex), programFolder.toStdString(),
+            table.row(selectedIndex), QDir::toNativeSeparators(programFolder).toStdString(),
             [&toolkit] { return toolkit.startOffice(); }, now));
     } catch (const std::exception& failure) {
         toolkit.showNotice(parent, QStringLiteral("试验报告没有导出。\n") +

@@ -92,6 +92,9 @@ class Object {
     // names are given, each argument is passed by its name instead and the others are omitted.
     Variant call(const wchar_t* member, WORD kind, std::vector<Variant> arguments,
                  const std::vector<const wchar_t*>& argumentNames) const {
+        if (object_ == nullptr) {
+            throw OfficeFailure("");
+        }
         std::vector<LPOLESTR> names{const_cast<LPOLESTR>(member)};
         for (const wchar_t* name : argumentNames) {
             names.push_back(const_cast<LPOLESTR>(name));
