@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <string_view>
-#include <utility>
 
 namespace velmora {
 namespace {
@@ -148,11 +147,9 @@ std::optional<DecodeFailure> decodeRecordExplained(ByteBuffer buffer, std::size_
         return DecodeFailure{DecodeFailure::Kind::pastBuffer, past.column, past.byteOffset};
     }
     for (const auto& [column, width] : zeroFilledColumns) {
-        std::optional<std::string> filled = zeroFill(record[column], width);
-        if (!filled) {
+        if (!zeroFillInPlace(record[column], width)) {
             return DecodeFailure{DecodeFailure::Kind::tooWide, column, 0};
         }
-        record[column] = std::move(*filled);
     }
     return std::nullopt;
 }
@@ -161,12 +158,19 @@ bool decodeRecord(ByteBuffer buffer, std::size_t offset, RecordTable& table, int
     return !decodeRecordExplained(buffer, offset, table, row).has_value();
 }
 
-std::optional<std::string> zeroFill(const std::string& text, std::size_t width) {
+bool zeroFillInPlace(std::string& text, std::size_t width) {
     if (text.size() > width) {
+        return false;
+    }
+    text.insert(0, width - text.size(), '0');
+    return true;
+}
+
+std::optional<std::string> zeroFill(const std::string& text, std::size_t width) {
+    std::string filled = text;
+    if (!zeroFillInPlace(filled, width)) {
         return std::nullopt;
     }
-    std::string filled(width - text.size(), '0');
-    filled += text;
     return filled;
 }
 

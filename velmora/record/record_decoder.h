@@ -38,5 +38,7 @@ bool decodeRecord(ByteBuffer buffer, std::size_t offset, RecordTable& table, int
 
 // Left-pads text with zeros to width 2 or 3; nothing when the text is longer than width.
 std::optional<std::string> zeroFill(const std::string& text, std::size_t width);
+// The same on the text itself, which the decoder's hot path keeps; false leaves it as it was.
+bool zeroFillInPlace(std::string& text, std::size_t width);
 
 }  // namespace velmora
