@@ -91,7 +91,9 @@ dkwj::dkwj(Toolkit& toolkit, DragAnchor& dragAnchor)
     : LayoutWindow(nullptr, Qt::Window), toolkit_(toolkit), dragAnchor_(dragAnchor) {
     setObjectName(QStringLiteral("dkwj"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString());
+    // The window system puts the program's name in place of an empty title; a blank one keeps
+    // the caption empty.
+    setWindowTitle(QStringLiteral(" "));
     QPalette background = palette();
     background.setColor(QPalette::Window, menuColour());
     setPalette(background);

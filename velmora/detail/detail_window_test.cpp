@@ -120,7 +120,8 @@ class DetailWindowTest : public QObject {
                  QStringList({"012-345", "2011-0704/09-3015", "自动方式", "试验完成", "50.05HZ",
                               "120V", "10.50kV", "3.5A", "0时5分30秒", "45.6H", "7.8uF"}));
         QVERIFY(toolkit->notices.isEmpty());
-        QVERIFY(window.windowTitle().isEmpty());
+        // Blank, not empty: an empty title would show the program's name.
+        QCOMPARE(window.windowTitle(), QStringLiteral(" "));
         QCOMPARE(window.frameGeometry().center(), mainWindow->frameGeometry().center());
         QVERIFY(!window.isModal());
         QVERIFY(QTest::qWaitForWindowActive(opener->window()));
