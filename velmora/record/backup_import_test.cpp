@@ -104,6 +104,15 @@ INSTANTIATE_TEST_SUITE_P(Lengths, ImportTruncated,
                                            TruncationCase{"3201_records", 3201, 0, 3200}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ImportFile, ALastRecordThreeBytesShortReadsTheAppendedZeroAsItsByte37) {
+    auto records = numbered(2);
+    records[1].holdSeconds = 0x0107;  // byte 36 is 0x07, byte 37 (cut off) 0x01
+    auto bytes = testing::fileBytes(records);
+    bytes.resize(bytes.size() - 3);
+    ASSERT_EQ(import(write(bytes)).lines.size(), 2u);
+    EXPECT_EQ(table.row(1)[C::holdSeconds], "7");
+}
+
 TEST_F(ImportFile, StopsAtAMissingMarker) {
     auto records = numbered(6);
     auto bytes = testing::fileBytes(records);
