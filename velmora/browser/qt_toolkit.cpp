@@ -77,11 +77,8 @@ bool QtToolkit::openDocument(const QString& path) {
     QProcess opener;
     opener.setProgram(QString::fromStdString(command.program));
 #ifdef Q_OS_WIN
-    QString arguments;
-    for (const std::string& argument : command.arguments) {
-        arguments += QChar(' ') + QString::fromStdString(argument);
-    }
-    opener.setNativeArguments(arguments.mid(1));
+    // The arguments carry their own quotes; Qt must not quote them again.
+    opener.setNativeArguments(QString::fromStdString(argumentLine(command)));
 #else
     QStringList arguments;
     for (const std::string& argument : command.arguments) {

@@ -141,7 +141,7 @@ TEST(ReportPath, TemplateAndReportFolderLieBesideTheProgram) {
 TEST(OpenDocumentCommand, WindowsHandsThePathToTheShellInQuotes) {
     const OpenerCommand command =
         openDocumentCommand("C:\\Test\\temp\\20110704-150309.doc", Platform::windows);
-    EXPECT_EQ(commandLine(command),
+    EXPECT_EQ(command.program + " " + argumentLine(command),
               "rundll32.exe url.dll,FileProtocolHandler \"C:\\Test\\temp\\20110704-150309.doc\"");
 }
 

@@ -51,10 +51,10 @@ OpenerCommand openDocumentCommand(const std::string& reportPath, Platform platfo
     return {"xdg-open", {reportPath}};
 }
 
-std::string commandLine(const OpenerCommand& command) {
-    std::string line = command.program;
+std::string argumentLine(const OpenerCommand& command) {
+    std::string line;
     for (const std::string& argument : command.arguments) {
-        line += " " + argument;
+        line += (line.empty() ? "" : " ") + argument;
     }
     return line;
 }

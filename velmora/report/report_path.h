@@ -41,7 +41,8 @@ struct OpenerCommand {
 
 OpenerCommand openDocumentCommand(const std::string& reportPath, Platform platform = hostPlatform);
 
-// The command as one line of text, the way the Windows shell is handed it.
-std::string commandLine(const OpenerCommand& command);
+// The arguments joined into the one line of text that the Windows shell is handed after the
+// program's name.
+std::string argumentLine(const OpenerCommand& command);
 
 }  // namespace velmora
