@@ -177,6 +177,16 @@ class LibreOfficeExport : public ::testing::Test {
         }
     }
 
+    // One message naming the cause, and nothing left of the export: no report, no opener,
+    // no office.
+    void expectFailureToldAndUndone(const std::string& cause) {
+        ASSERT_EQ(toolkit.notices.size(), 1);
+        EXPECT_THAT(toolkit.notices[0].toStdString(), HasSubstr(cause));
+        EXPECT_THAT(reports(), IsEmpty());
+        EXPECT_TRUE(toolkit.openedDocuments.isEmpty());
+        expectNoOfficeLeft();
+    }
+
     testing::ScratchFolder scratch;
     const bool programFolderMade = std::filesystem::create_directory(program());
     RecordTable table;
@@ -260,11 +270,7 @@ TEST_F(LibreOfficeExport, BookmarkMissingFromTheTemplateIsNamed) {
 
     exportRow();
 
-    ASSERT_EQ(toolkit.notices.size(), 1);
-    EXPECT_THAT(toolkit.notices[0].toStdString(), HasSubstr("报告模板中缺少书签 syfs"));
-    EXPECT_THAT(reports(), IsEmpty());
-    EXPECT_TRUE(toolkit.openedDocuments.isEmpty());
-    expectNoOfficeLeft();
+    expectFailureToldAndUndone("报告模板中缺少书签 syfs");
 }
 
 TEST_F(LibreOfficeExport, OfficeThatStopsAnsweringIsKilledAndTold) {
@@ -274,11 +280,7 @@ TEST_F(LibreOfficeExport, OfficeThatStopsAnsweringIsKilledAndTold) {
     };
     exportRow();
 
-    ASSERT_EQ(toolkit.notices.size(), 1);
-    EXPECT_THAT(toolkit.notices[0].toStdString(), HasSubstr("没有响应"));
-    EXPECT_THAT(reports(), IsEmpty());
-    EXPECT_TRUE(toolkit.openedDocuments.isEmpty());
-    expectNoOfficeLeft();
+    expectFailureToldAndUndone("没有响应");
 }
 
 TEST_F(LibreOfficeExport, OfficeEndsWithAProgramKilledDuringTheExport) {
