@@ -3,27 +3,18 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 
 #include "report_fields.h"
 #include "report_path.h"
+#include "report_verification.h"
+#include "utf8_path.h"
 
 namespace velmora {
 namespace {
 
-std::filesystem::path fileSystemPath(const std::string& utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
 ReportFailure folderNotWritable(const std::string& folder) {
     return ReportFailure("无法在报告文件夹中写入试验报告：" + folder);
-}
-
-void prepareReportFolder(const std::string& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(fileSystemPath(folder), error);
-    if (error || !std::filesystem::is_directory(fileSystemPath(folder))) {
-        throw folderNotWritable(folder);
-    }
 }
 
 // Creates the file only when no file of that name exists yet; 0 or the error number.
@@ -38,6 +29,19 @@ int createNewFile(const std::string& path) {
     }
     std::fclose(file);
     return 0;
+}
+
+// Makes the folder when missing and proves that a file can be made in it, before any office
+// starts and fills a document that could not be saved.
+void prepareReportFolder(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(fileSystemPath(folder), error);
+    const std::string probe = folder + (hostPlatform == Platform::windows ? "\\" : "/") +
+                              ".velmora-probe-" + std::to_string(std::random_device()());
+    if (error || !std::filesystem::is_directory(fileSystemPath(folder)) ||
+        createNewFile(probe) != 0 || !std::filesystem::remove(fileSystemPath(probe), error)) {
+        throw folderNotWritable(folder);
+    }
 }
 
 // Claims the first free report name of this second, so that a report saved in the same second
@@ -66,6 +70,7 @@ std::string writeReport(const TestRecord& record, const std::string& programFold
     if (!std::filesystem::is_regular_file(fileSystemPath(templateFile))) {
         throw ReportFailure("找不到报告模板：" + templateFile);
     }
+    checkReportTemplate(templateFile);
     prepareReportFolder(reportFolder(programFolder));
 
     const std::unique_ptr<OfficeAutomation> office = startOffice();
@@ -79,6 +84,7 @@ std::string writeReport(const TestRecord& record, const std::string& programFold
     try {
         office->saveFirstDocumentAs(report);
         office->quit();
+        verifyReport(report);
     } catch (...) {
         std::error_code ignored;
         std::filesystem::remove(fileSystemPath(report), ignored);
