@@ -144,7 +144,6 @@ class LibreOfficeAutomation final : public OfficeAutomation {
         const auto startBegan = std::chrono::steady_clock::now();
         startProcess();
         connect();
-        profile_.recordPipes(process_->socketFiles());
         profile_.started(std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - startBegan));
     }
@@ -292,7 +291,9 @@ class LibreOfficeAutomation final : public OfficeAutomation {
         bool restarted = false;
         for (;;) {
             try {
-                return connector->connect("pipe,name=" + toUno(profile_.name()));
+                const auto connection = connector->connect("pipe,name=" + toUno(profile_.name()));
+                profile_.recordPipes(process_->socketFiles());
+                return connection;
             } catch (const css::connection::NoConnectException&) {
                 // Not listening yet.
             } catch (const css::uno::Exception&) {

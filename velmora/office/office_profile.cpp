@@ -81,19 +81,41 @@ void replaceFile(const fs::path& file, const fs::path& draft,
     }
 }
 
-void removeRecordedPipes(const fs::path& record) {
-    for (const std::string& line : linesOf(record)) {
+bool isOfficePipe(const fs::path& file) {
+    std::error_code ignored;
+    return file.filename().string().starts_with(pipePrefix) && fs::is_socket(file, ignored);
+}
+
+// The recorded pipes of an export's office, and the pipe named after the export beside them,
+// which the office may have opened just before it was killed, too late to be recorded.
+void removeOfficePipes(const fs::path& exportFolder) {
+    std::vector<fs::path> places;
+    for (const std::string& line : linesOf(exportFolder / "pipes")) {
         const fs::path pipe(line);
         std::error_code ignored;
-        if (pipe.is_absolute() && pipe.filename().string().starts_with(pipePrefix) &&
-            fs::is_socket(pipe, ignored)) {
+        if (pipe.is_absolute() && isOfficePipe(pipe)) {
             fs::remove(pipe, ignored);
+            if (std::find(places.begin(), places.end(), pipe.parent_path()) == places.end()) {
+                places.push_back(pipe.parent_path());
+            }
+        }
+    }
+    const std::string ownPipeEnd = "_" + exportFolder.filename().string();
+    for (const fs::path& place : places) {
+        std::error_code error;
+        for (fs::directory_iterator entry(place, error), end; !error && entry != end;
+             entry.increment(error)) {
+            std::error_code ignored;
+            if (entry->path().filename().string().ends_with(ownPipeEnd) &&
+                isOfficePipe(entry->path())) {
+                fs::remove(entry->path(), ignored);
+            }
         }
     }
 }
 
 void removeExportFolder(const fs::path& folder) {
-    removeRecordedPipes(folder / "pipes");
+    removeOfficePipes(folder);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 }

@@ -100,7 +100,11 @@ TEST_F(ProfileFolders, WhatExportsOfEndedProgramsLeftGoesWhenTheNextStarts) {
     const fs::path runningOfficesPipe = pipes / "OSL_PIPE_0_running";
     const fs::path notAPipe = pipes / "OSL_PIPE_0_file";
     const fs::path someoneElsesSocket = pipes / "other.socket";
-    for (const fs::path& socket : {killedOfficesPipe, runningOfficesPipe, someoneElsesSocket}) {
+    // Opened by the office just before it was killed, too late to be recorded.
+    const fs::path killedOfficesOwnPipe = pipes / ("OSL_PIPE_0_" + neverRan);
+    const fs::path runningOfficesOwnPipe = pipes / ("OSL_PIPE_0_" + runningNow);
+    for (const fs::path& socket : {killedOfficesPipe, runningOfficesPipe, someoneElsesSocket,
+                                   killedOfficesOwnPipe, runningOfficesOwnPipe}) {
         makeSocketFile(socket);
     }
     std::ofstream(notAPipe) << "a file";
@@ -119,7 +123,9 @@ TEST_F(ProfileFolders, WhatExportsOfEndedProgramsLeftGoesWhenTheNextStarts) {
         EXPECT_TRUE(fs::is_directory(profile.folder() / "user")) << "not copied from the kept one";
     }
     EXPECT_FALSE(fs::exists(killedOfficesPipe));
-    for (const fs::path& kept : {runningOfficesPipe, notAPipe, someoneElsesSocket}) {
+    EXPECT_FALSE(fs::exists(killedOfficesOwnPipe));
+    for (const fs::path& kept :
+         {runningOfficesPipe, runningOfficesOwnPipe, notAPipe, someoneElsesSocket}) {
         EXPECT_TRUE(fs::exists(kept)) << kept;
     }
 }
