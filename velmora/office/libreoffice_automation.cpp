@@ -26,7 +26,6 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <random>
 #include <thread>
 
 #include "office_process.h"
@@ -148,29 +147,21 @@ OUString bookmarkNamed(const Reference<css::container::XNameAccess>& bookmarks,
     throw OfficeFailure("报告模板中缺少书签 " + name + "。");
 }
 
-// A name no other office on this machine uses for its pipe or its profile.
-std::string uniqueName() {
-    static std::atomic<unsigned> exports{0};
-    std::random_device random;
-    return "velmora-" + std::to_string(++exports) + "-" + std::to_string(random()) + "-" +
-           std::to_string(random());
-}
-
 class LibreOfficeAutomation final : public OfficeAutomation {
   public:
     LibreOfficeAutomation(const std::filesystem::path& program,
                           std::chrono::milliseconds callPatience)
-        : program_(program),
-          callPatience_(callPatience),
-          pipeName_(uniqueName()),
-          profile_(program, pipeName_) {
+        : program_(program), callPatience_(callPatience), profile_(program) {
+        const auto startBegan = std::chrono::steady_clock::now();
         startProcess();
         connect();
+        profile_.started(std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - startBegan));
     }
 
     // Ends the office the same way when an export fails half-way, so that it cleans up after
     // itself; an office that does not end in time is killed.
-    ~LibreOfficeAutomation() override { quit(); }
+    ~LibreOfficeAutomation() override { end(); }
 
     void openDocument(const std::string& path) override {
         const auto arguments = properties({
@@ -225,6 +216,14 @@ class LibreOfficeAutomation final : public OfficeAutomation {
     }
 
     void quit() override {
+        end();
+        if (process_->exitCode() == 0) {
+            profile_.keep();
+        }
+    }
+
+  private:
+    void end() {
         try {
             call("", [&] {
                 selection_.clear();
@@ -243,12 +242,8 @@ class LibreOfficeAutomation final : public OfficeAutomation {
         }
         disconnect();
         process_->awaitEnd(quitPatience);
-        if (process_->exitCode() == 0) {
-            profile_.keep();
-        }
     }
 
-  private:
     static std::string urlText(const std::filesystem::path& folder) {
         return rtl::OUStringToOString(fileUrl(folder), RTL_TEXTENCODING_UTF8).getStr();
     }
@@ -273,8 +268,9 @@ class LibreOfficeAutomation final : public OfficeAutomation {
         process_.emplace(program_,
                          std::vector<std::string>{
                              "--headless", "--invisible", "--norestore", "--nologo", "--nodefault",
-                             "--nolockcheck", "--accept=pipe,name=" + pipeName_ + ";urp;",
-                             "-env:UserInstallation=" + urlText(profile_.folder())});
+                             "--nolockcheck", "--accept=pipe,name=" + profile_.name() + ";urp;",
+                             "-env:UserInstallation=" + urlText(profile_.folder())},
+                         profile_.environment());
     }
 
     void connect() {
@@ -305,12 +301,16 @@ class LibreOfficeAutomation final : public OfficeAutomation {
         bool restarted = false;
         for (;;) {
             try {
-                return connector->connect("pipe,name=" + toUno(pipeName_));
+                const auto connection = connector->connect("pipe,name=" + toUno(profile_.name()));
+                profile_.recordPipes(process_->socketFiles());
+                return connection;
             } catch (const css::connection::NoConnectException&) {
                 // Not listening yet.
             } catch (const css::uno::Exception&) {
                 throw notStarted;
             }
+            // Its pipes are there before it answers; an office killed meanwhile leaves them.
+            profile_.recordPipes(process_->socketFiles());
             const std::optional<int> exitCode = process_->exitCode();
             // A new profile makes the office set itself up and ask to be started again.
             if (exitCode == restartExitCode && !restarted) {
@@ -341,7 +341,6 @@ class LibreOfficeAutomation final : public OfficeAutomation {
     std::filesystem::path program_;
     std::chrono::milliseconds callPatience_;
     std::atomic<bool> hung_ = false;
-    std::string pipeName_;
     OfficeProfile profile_;
     std::optional<OfficeProcess> process_;
     Reference<css::bridge::XBridge> bridge_;

@@ -4,7 +4,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "office_profile_rules.h"
 
 namespace velmora {
 
@@ -12,8 +15,10 @@ namespace velmora {
 // and anything it started are ended and reaped when the object goes, so none outlives the export.
 class OfficeProcess {
   public:
-    // Throws OfficeFailure when the program cannot be started.
-    OfficeProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+    // The environment is ours with the given variables set on top. Throws OfficeFailure when the
+    // program cannot be started.
+    OfficeProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                  const std::vector<std::pair<std::string, std::string>>& environment = {});
     ~OfficeProcess();
 
     OfficeProcess(const OfficeProcess&) = delete;
@@ -27,6 +32,9 @@ class OfficeProcess {
     // Ends the process and all it started at once, without reaping it: the one call that may come
     // from another thread, for an office that stopped answering.
     void kill();
+    // The files of the local sockets the process has open, its pipes among them: they stay behind
+    // when the process is killed. None on Windows, where pipes go with the process.
+    std::vector<std::filesystem::path> socketFiles() const;
 
   private:
     void end();
@@ -43,5 +51,10 @@ class OfficeProcess {
 
 // The per-user folder for files that may be thrown away (the XDG cache folder on Linux).
 std::filesystem::path userCacheFolder();
+
+// This program's process.
+ProcessIdentity currentProcess();
+// The start time of the running process with the id; nothing when no process with it runs.
+std::optional<std::uint64_t> processStart(std::uint64_t id);
 
 }  // namespace velmora

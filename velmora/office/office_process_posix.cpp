@@ -5,9 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "office_automation.h"
@@ -19,8 +23,8 @@ namespace velmora {
 namespace {
 
 // Runs in the new child between fork and exec, so it makes async-signal-safe calls only.
-[[noreturn]] void becomeOffice(const char* program, char* const argv[], pid_t parent,
-                               int errorPipe) {
+[[noreturn]] void becomeOffice(const char* program, char* const argv[], char* const envp[],
+                               pid_t parent, int errorPipe) {
     // A group of its own: ending the group ends whatever the office starts in turn.
     setpgid(0, 0);
     // Should this program die without cleaning up, the office goes with it.
@@ -47,23 +51,51 @@ namespace {
         fcntl(firstOther, F_SETFD, FD_CLOEXEC);
     }
     close_range(firstOther + 1, ~0U, 0);
-    execve(program, argv, environ);
+    execve(program, argv, envp);
     const int error = errno;
     (void)!write(firstOther, &error, sizeof error);
     _exit(127);
 }
 
+// Our environment with the variables set on top, as "NAME=value" texts.
+std::vector<std::string> environmentWith(
+    const std::vector<std::pair<std::string, std::string>>& variables) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view text(*entry);
+        const bool replaced = std::any_of(
+            variables.begin(), variables.end(),
+            [&](const auto& variable) { return text.starts_with(variable.first + "="); });
+        if (!replaced) {
+            entries.emplace_back(text);
+        }
+    }
+    for (const auto& [name, value] : variables) {
+        entries.push_back(name + "=" + value);
+    }
+    return entries;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts) {
+        pointers.push_back(text.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 }  // namespace
 
 OfficeProcess::OfficeProcess(const std::filesystem::path& program,
-                             const std::vector<std::string>& arguments) {
+                             const std::vector<std::string>& arguments,
+                             const std::vector<std::pair<std::string, std::string>>& environment) {
     std::string programText = program.string();
-    std::vector<std::string> copies = arguments;
-    std::vector<char*> argv{programText.data()};
-    for (std::string& argument : copies) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<std::string> commandLine{programText};
+    commandLine.insert(commandLine.end(), arguments.begin(), arguments.end());
+    const std::vector<char*> argv = pointersTo(commandLine);
+    std::vector<std::string> variables = environmentWith(environment);
+    const std::vector<char*> envp = pointersTo(variables);
 
     // The child reports a failed exec through this pipe; it closes unread when exec succeeds.
     int errorPipe[2];
@@ -73,7 +105,7 @@ OfficeProcess::OfficeProcess(const std::filesystem::path& program,
     const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
-        becomeOffice(programText.c_str(), argv.data(), parent, errorPipe[1]);
+        becomeOffice(programText.c_str(), argv.data(), envp.data(), parent, errorPipe[1]);
     }
     const int forkError = errno;
     close(errorPipe[1]);
@@ -136,6 +168,38 @@ void OfficeProcess::end() {
     }
 }
 
+std::vector<std::filesystem::path> OfficeProcess::socketFiles() const {
+    if (ended_) {
+        return {};
+    }
+    // The process's descriptors name its sockets by inode; the kernel's table of local sockets
+    // gives the file each inode is bound to.
+    std::set<std::string> inodes;
+    std::error_code error;
+    for (std::filesystem::directory_iterator fd("/proc/" + std::to_string(pid_) + "/fd", error),
+         end;
+         !error && fd != end; fd.increment(error)) {
+        std::error_code unreadable;
+        const std::string target = std::filesystem::read_symlink(fd->path(), unreadable).string();
+        if (target.starts_with("socket:[") && target.ends_with("]")) {
+            inodes.insert(target.substr(8, target.size() - 9));
+        }
+    }
+    std::vector<std::filesystem::path> files;
+    std::ifstream table("/proc/net/unix");
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, references, protocol, flags, type, state, inode, file;
+        if (fields >> slot >> references >> protocol >> flags >> type >> state >> inode >> file &&
+            file.starts_with('/') && inodes.contains(inode)) {
+            files.emplace_back(file);
+        }
+    }
+    return files;
+}
+
 std::filesystem::path userCacheFolder() {
     if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/') {
         return cache;
@@ -147,6 +211,35 @@ std::filesystem::path userCacheFolder() {
         return std::filesystem::path(user->pw_dir) / ".cache";
     }
     return std::filesystem::temp_directory_path();
+}
+
+std::optional<std::uint64_t> processStart(std::uint64_t id) {
+    std::ifstream stat("/proc/" + std::to_string(id) + "/stat");
+    const std::string text{std::istreambuf_iterator<char>(stat), {}};
+    // The program's name, in parentheses, may hold anything; the fields follow the last one.
+    const auto nameEnd = text.rfind(')');
+    if (nameEnd == std::string::npos) {
+        return std::nullopt;
+    }
+    std::istringstream fields(text.substr(nameEnd + 1));
+    std::string state;
+    fields >> state;
+    // The start time is the 22nd field, the 20th after the state.
+    std::string skipped;
+    for (int field = 4; field < 22; ++field) {
+        fields >> skipped;
+    }
+    std::uint64_t started = 0;
+    // A zombie runs nothing any more: it only waits for its parent.
+    if (!(fields >> started) || state == "Z" || state == "X") {
+        return std::nullopt;
+    }
+    return started;
+}
+
+ProcessIdentity currentProcess() {
+    const auto id = static_cast<std::uint64_t>(getpid());
+    return {id, processStart(id).value_or(0)};
 }
 
 }  // namespace velmora

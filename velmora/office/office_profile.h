@@ -1,32 +1,58 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace velmora {
 
-// The LibreOffice user profile of one export, in a folder of its own under the user's cache
-// folder and thrown away with the export. It starts as a copy of the profile that an earlier
-// export kept, which spares the office its first-start set-up and the restart that follows it.
-// Profiles left behind by a program killed during an export go when the next export starts.
+// The LibreOffice user profile of one export, with the office's temporary folder and the record of
+// its pipes, in a folder of its own under the user's cache folder that is thrown away with the
+// export. The profile starts as a copy of the one an earlier export kept, which spares the office
+// its first-start set-up and the restart that follows it.
+//
+// The folder's name tells the program that made it. Whatever an export of a program that has
+// ended left behind (its folder, the office's temporary files and pipes) goes when the next
+// export starts, so an office killed with its program leaves nothing for long.
 class OfficeProfile {
   public:
     // Throws OfficeFailure when the folder cannot be made.
-    OfficeProfile(const std::filesystem::path& officeProgram, const std::string& name);
+    explicit OfficeProfile(const std::filesystem::path& officeProgram);
+    // Call it once the office has ended.
     ~OfficeProfile();
 
     OfficeProfile(const OfficeProfile&) = delete;
     OfficeProfile& operator=(const OfficeProfile&) = delete;
 
-    const std::filesystem::path& folder() const { return folder_; }
+    // Unique among the exports on this machine: the office's pipe takes it too.
+    const std::string& name() const { return name_; }
+    std::filesystem::path folder() const { return exportFolder_ / "profile"; }
+    // The variables that send the office's temporary files into the export's folder.
+    std::vector<std::pair<std::string, std::string>> environment() const;
 
-    // Keeps the profile for later exports, unless one is kept already. Call it once the office
-    // has ended by itself, when the profile is complete and consistent.
-    void keep() const;
+    // Notes the office's pipes, which would outlive an office that is killed.
+    void recordPipes(const std::vector<std::filesystem::path>& pipes);
+    // Tells how long the office took to answer. A kept profile that made it far slower than
+    // usual is thrown away: the next export makes a new one.
+    void started(std::chrono::milliseconds startTime);
+    // The export went well and the office has ended by itself, so the profile is complete and
+    // sound: it is kept for later exports, unless one is kept already. A kept profile with which
+    // an export fails, the office's start included, is thrown away when the export ends.
+    void keep();
 
   private:
-    std::filesystem::path folder_;
+    void discardKeptProfile() const;
+
+    std::string name_;
+    std::filesystem::path exportFolder_;
     std::filesystem::path kept_;
+    std::filesystem::path startTimes_;
+    std::vector<std::filesystem::path> pipes_;
+    bool fromKeptProfile_ = false;
+    bool startWasSuspect_ = false;
+    bool exportWentWell_ = false;
 };
 
 }  // namespace velmora
