@@ -7,8 +7,8 @@
 set -euo pipefail
 bin="$1" template="$2" case="$3"
 
-if [[ $(id -u) -ne 0 ]] || ! unshare -m true 2>/dev/null; then
-  echo "SKIP: needs root and mount namespaces (unshare -m)"
+if [[ $(id -u) -ne 0 ]] || ! unshare -m mount -t tmpfs none /mnt 2>/dev/null; then
+  echo "SKIP: needs root, mount namespaces (unshare -m) and tmpfs mounts in them"
   exit 77
 fi
 
