@@ -214,16 +214,24 @@ class LibreOfficeAutomation final : public OfficeAutomation {
         });
     }
 
+    void saveFirstDocumentAsPdf(const std::string& path) override {
+        call("无法将试验报告保存为 PDF：" + path, [&] {
+            const Reference<css::frame::XStorable> storable(document_, UNO_QUERY_THROW);
+            storable->storeToURL(
+                fileUrl(path),
+                properties({property("FilterName", css::uno::Any(OUString("writer_pdf_Export"))),
+                            property("Overwrite", css::uno::Any(true))}));
+        });
+    }
+
+    void closeDocuments() override {
+        call("无法关闭已填写的试验报告。", [&] { closeDocument(); });
+    }
+
     void quit() override {
         try {
             call("", [&] {
-                selection_.clear();
-                if (const Reference<css::util::XCloseable> closeable{document_,
-                                                                     css::uno::UNO_QUERY};
-                    closeable.is()) {
-                    closeable->close(true);
-                }
-                document_.clear();
+                closeDocument();
                 if (desktop_.is()) {
                     desktop_->terminate();
                 }
@@ -239,6 +247,15 @@ class LibreOfficeAutomation final : public OfficeAutomation {
     }
 
   private:
+    void closeDocument() {
+        selection_.clear();
+        if (const Reference<css::util::XCloseable> closeable{document_, css::uno::UNO_QUERY};
+            closeable.is()) {
+            closeable->close(true);
+        }
+        document_.clear();
+    }
+
     static std::string urlText(const std::filesystem::path& folder) {
         return rtl::OUStringToOString(fileUrl(folder), RTL_TEXTENCODING_UTF8).getStr();
     }

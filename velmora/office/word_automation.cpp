@@ -25,6 +25,7 @@ const IID wordApplicationInterface = {
 constexpr short goToBookmarkItem = -1;   // WdGoToItem.wdGoToBookmark
 constexpr short wordDocumentFormat = 0;  // WdSaveFormat.wdFormatDocument
 constexpr short doNotSaveChanges = 0;    // WdSaveOptions.wdDoNotSaveChanges
+constexpr short pdfFormat = 17;          // WdExportFormat.wdExportFormatPDF
 
 // A VARIANT that owns what it holds.
 class Variant {
@@ -212,13 +213,7 @@ class WordAutomation final : public OfficeAutomation {
 
     void saveFirstDocumentAs(const std::string& path) override {
         wordStep("无法保存试验报告：" + path, [&] {
-            const Object document(application_.property(L"Documents")
-                                      .call(L"Item", DISPATCH_METHOD | DISPATCH_PROPERTYGET,
-                                            arguments(Variant(short{1})), {})
-                                      .takeObject());
-            if (!document) {
-                throw OfficeFailure("");
-            }
+            const Object document = firstDocument();
             // FileName, FileFormat, LockComments, Password, AddToRecentFiles, WritePassword,
             // ReadOnlyRecommended, EmbedTrueTypeFonts, SaveNativePictureFormat, SaveFormsData,
             // SaveAsAOCELetter: Word's own order; the later parameters are left out.
@@ -231,6 +226,22 @@ class WordAutomation final : public OfficeAutomation {
         });
     }
 
+    void saveFirstDocumentAsPdf(const std::string& path) override {
+        wordStep("无法将试验报告保存为 PDF：" + path, [&] {
+            firstDocument().call(L"ExportAsFixedFormat", DISPATCH_METHOD,
+                                 arguments(Variant(path), Variant(pdfFormat)),
+                                 {L"OutputFileName", L"ExportFormat"});
+        });
+    }
+
+    void closeDocuments() override {
+        wordStep("无法关闭已填写的试验报告。", [&] {
+            application_.property(L"Documents")
+                .call(L"Close", DISPATCH_METHOD, arguments(Variant(doNotSaveChanges)),
+                      {L"SaveChanges"});
+        });
+    }
+
     void quit() override {
         quitDone_ = true;
         wordStep("无法关闭 Microsoft Word。",
@@ -238,6 +249,17 @@ class WordAutomation final : public OfficeAutomation {
     }
 
   private:
+    Object firstDocument() const {
+        Object document(application_.property(L"Documents")
+                            .call(L"Item", DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+                                  arguments(Variant(short{1})), {})
+                            .takeObject());
+        if (!document) {
+            throw OfficeFailure("");
+        }
+        return document;
+    }
+
     std::unique_ptr<ComApartment> apartment_;
     Object application_;
     bool quitDone_ = false;
