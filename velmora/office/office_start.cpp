@@ -1,6 +1,6 @@
 #include "office_start.h"
 
-#include "libreoffice_automation.h"
+#include "libreoffice_plugin.h"
 #ifdef _WIN32
 #include "word_automation.h"
 #endif
@@ -13,7 +13,7 @@ std::unique_ptr<OfficeAutomation> startInstalledOffice() {
         return word;
     }
 #endif
-    if (auto libreOffice = startLibreOffice()) {
+    if (auto libreOffice = startLibreOfficePlugin()) {
         return libreOffice;
     }
     throw OfficeFailure(

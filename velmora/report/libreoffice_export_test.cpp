@@ -17,7 +17,7 @@
 #include <sstream>
 #include <thread>
 
-#include "libreoffice_automation.h"
+#include "libreoffice_plugin.h"
 #include "office_start.h"
 #include "record_builder.h"
 #include "record_decoder.h"
@@ -279,7 +279,7 @@ TEST_F(LibreOfficeExport, BookmarkMissingFromTheTemplateIsNamed) {
 
 TEST_F(LibreOfficeExport, OfficeThatStopsAnsweringIsKilledAndTold) {
     toolkit.officeFactory = [this] {
-        return std::make_unique<OfficeThatHangs>(startLibreOffice(10s), "xzpl",
+        return std::make_unique<OfficeThatHangs>(startLibreOfficePlugin(10s), "xzpl",
                                                  scratch.path().string());
     };
     exportRow();

@@ -1,0 +1,88 @@
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "libreoffice_plugin.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace velmora {
+namespace {
+
+#ifdef _WIN32
+const char* const pluginFileName = "velmora-libreoffice.dll";
+#else
+const char* const pluginFileName = "libvelmora-libreoffice.so";
+#endif
+
+std::filesystem::path programFolder() {
+#ifdef _WIN32
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) {
+            return {};
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    return std::filesystem::path(path).parent_path();
+#else
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+#endif
+}
+
+// Beside the program first, so that a build tree and a portable copy use their own plugin; then
+// where the package installs it.
+std::vector<std::filesystem::path> pluginCandidates() {
+    std::vector<std::filesystem::path> candidates{programFolder() / pluginFileName};
+#ifdef VELMORA_PLUGIN_FOLDER
+    candidates.push_back(std::filesystem::path(VELMORA_PLUGIN_FOLDER) / pluginFileName);
+#endif
+    return candidates;
+}
+
+// The plugin is never unloaded: LibreOffice's runtime keeps threads and state in it for the rest
+// of the run. Null when no candidate loads, as when LibreOffice's libraries are missing.
+LibreOfficeFactory loadFactory() {
+    for (const std::filesystem::path& candidate : pluginCandidates()) {
+        if (!std::filesystem::is_regular_file(candidate)) {
+            continue;
+        }
+#ifdef _WIN32
+        if (HMODULE plugin = LoadLibraryW(candidate.c_str())) {
+            return reinterpret_cast<LibreOfficeFactory>(
+                reinterpret_cast<void*>(GetProcAddress(plugin, libreOfficeFactoryName)));
+        }
+#else
+        if (void* plugin = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+            return reinterpret_cast<LibreOfficeFactory>(dlsym(plugin, libreOfficeFactoryName));
+        }
+#endif
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<OfficeAutomation> startLibreOfficePlugin(std::chrono::milliseconds callPatience) {
+    static std::once_flag loaded;
+    static LibreOfficeFactory factory = nullptr;
+    std::call_once(loaded, [] { factory = loadFactory(); });
+    if (factory == nullptr) {
+        return nullptr;
+    }
+    return std::unique_ptr<OfficeAutomation>(factory(callPatience.count()));
+}
+
+}  // namespace velmora
