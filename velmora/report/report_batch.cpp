@@ -35,12 +35,14 @@ const char* const usage =
     "\n"
     "stdout lists every written file, one path a line. stderr shows the progress (a bar with\n"
     "the count and the time left on a terminal, else one line per report) and the failures.\n"
-    "Ctrl+C ends the office, keeps the finished reports and removes the one in progress.\n"
+    "Ctrl+C ends the office, keeps the finished reports and removes the one in progress; a\n"
+    "second Ctrl+C ends the program at once.\n"
     "\n"
     "Exit status:\n"
     "  0    every selected report was written and checked\n"
     "  1    some reports failed (each is named on stderr); the others are kept\n"
-    "  2    wrong arguments, an unreadable backup file, no template or no office\n"
+    "  2    wrong arguments, an unreadable backup file, no template, a report folder that\n"
+    "       cannot be made, or no office\n"
     "  130  interrupted by Ctrl+C (SIGINT) or SIGTERM\n";
 
 struct Arguments {
