@@ -137,6 +137,17 @@ class Deadline {
     std::thread watcher_;
 };
 
+// The template's name of a bookmark, found without regard to case as Word finds it.
+OUString bookmarkNamed(const Reference<css::container::XNameAccess>& bookmarks,
+                       const std::string& name) {
+    for (const OUString& candidate : bookmarks->getElementNames()) {
+        if (candidate.equalsIgnoreAsciiCase(toUno(name))) {
+            return candidate;
+        }
+    }
+    throw OfficeFailure("报告模板中缺少书签 " + name + "。");
+}
+
 // A name no other office on this machine uses for its pipe or its profile.
 std::string uniqueName() {
     static std::atomic<unsigned> exports{0};
@@ -165,6 +176,8 @@ class LibreOfficeAutomation final : public OfficeAutomation {
         const auto arguments = properties({
             property("Hidden", css::uno::Any(true)),
             property("ReadOnly", css::uno::Any(true)),
+            // The template is a Word 97 document; the office imports nothing else as one.
+            property("FilterName", css::uno::Any(OUString("MS Word 97"))),
             // The template comes from outside; nothing in it may run.
             property("MacroExecutionMode",
                      css::uno::Any(css::document::MacroExecMode::NEVER_EXECUTE)),
@@ -182,11 +195,8 @@ class LibreOfficeAutomation final : public OfficeAutomation {
         call("无法定位报告模板中的书签 " + name, [&] {
             const Reference<css::text::XBookmarksSupplier> supplier(document_, UNO_QUERY_THROW);
             const Reference<css::container::XNameAccess> bookmarks = supplier->getBookmarks();
-            if (!bookmarks->hasByName(toUno(name))) {
-                throw OfficeFailure("报告模板中缺少书签 " + name + "。");
-            }
-            const Reference<css::text::XTextContent> bookmark(bookmarks->getByName(toUno(name)),
-                                                              UNO_QUERY_THROW);
+            const Reference<css::text::XTextContent> bookmark(
+                bookmarks->getByName(bookmarkNamed(bookmarks, name)), UNO_QUERY_THROW);
             const Reference<css::text::XTextRange> anchor = bookmark->getAnchor();
             selection_ = anchor->getText()->createTextCursorByRange(anchor);
         });

@@ -1,5 +1,6 @@
 // Exports one report of a fixed record into the given program folder (which must hold bg.doc),
-// without any window: the way to time an export from the command line.
+// without any window: the way to time an export from the command line. Exit status 0 only for a
+// verified report; a failure is told on stderr in the operator's words.
 #include <iostream>
 
 #include "office_start.h"
@@ -39,7 +40,7 @@ int main(int argc, char* argv[]) {
     try {
         std::cout << velmora::writeReport(record, argv[1], velmora::startInstalledOffice) << "\n";
     } catch (const std::exception& failure) {
-        std::cerr << failure.what() << "\n";
+        std::cerr << velmora::reportNotExportedMessage(failure.what()) << "\n";
         return 1;
     }
     return 0;

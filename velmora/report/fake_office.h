@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@ namespace velmora::testing {
 struct OfficeLog {
     std::string missingBookmark;  // goToBookmark fails for this name
     bool saveFails = false;
+    std::size_t savedBytesLimit = SIZE_MAX;  // the save stops there, as on a full disk
     bool quitFails = false;
     std::function<void()> whileTyping;  // runs inside every typeText
 
@@ -24,13 +27,18 @@ struct OfficeLog {
     int ended = 0;
 };
 
-// A word processor that keeps the typed texts and saves them, one per line, as the "document".
+// A word processor that saves a copy of the opened document with the typed texts after it, one
+// per line: the bookmarks of a Word template survive, and the texts can be found.
 class FakeOffice final : public OfficeAutomation {
   public:
     explicit FakeOffice(OfficeLog& log) : log_(log) { ++log_.started; }
     ~FakeOffice() override { ++log_.ended; }
 
-    void openDocument(const std::string& path) override { log_.calls.push_back("open " + path); }
+    void openDocument(const std::string& path) override {
+        log_.calls.push_back("open " + path);
+        std::ifstream file(path, std::ios::binary);
+        document_.assign(std::istreambuf_iterator<char>(file), {});
+    }
 
     void goToBookmark(const std::string& name) override {
         log_.calls.push_back("goto " + name);
@@ -52,7 +60,8 @@ class FakeOffice final : public OfficeAutomation {
         if (log_.saveFails) {
             throw OfficeFailure("无法保存试验报告：" + path);
         }
-        std::ofstream(path, std::ios::binary) << typed_;
+        const std::string saved = document_ + typed_;
+        std::ofstream(path, std::ios::binary) << saved.substr(0, log_.savedBytesLimit);
     }
 
     // A stand-in with a PDF file's first and last lines around the typed texts.
@@ -75,6 +84,7 @@ class FakeOffice final : public OfficeAutomation {
 
   private:
     OfficeLog& log_;
+    std::string document_;
     std::string typed_;
 };
 

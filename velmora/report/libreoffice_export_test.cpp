@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "record_builder.h"
 #include "record_decoder.h"
 #include "report_export.h"
+#include "report_fields.h"
 #include "scratch_folder.h"
 #include "scripted_toolkit.h"
 
@@ -155,6 +157,26 @@ class LibreOfficeExport : public ::testing::Test {
         exportReport(0, table, toolkit, nullptr, QString::fromStdString(program().string()));
     }
 
+    // Renames a bookmark inside the template's bookmark table (UTF-16), where the name occurs
+    // once.
+    void renameBookmark(const std::string& from, const std::string& to) {
+        const auto utf16 = [](const std::string& name) {
+            std::string text;
+            for (const char c : name) {
+                text += {c, '\0'};
+            }
+            return text;
+        };
+        Bytes bytes = bytesOf(templateFile());
+        const std::string name = utf16(from);
+        const auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+        ASSERT_NE(at, bytes.end());
+        ASSERT_EQ(std::search(at + 1, bytes.end(), name.begin(), name.end()), bytes.end());
+        const std::string renamed = utf16(to);
+        std::copy(renamed.begin(), renamed.end(), at);
+        std::ofstream(templateFile(), std::ios::binary).write(bytes.data(), std::ssize(bytes));
+    }
+
     std::vector<std::filesystem::path> reports() const {
         std::vector<std::filesystem::path> files;
         if (std::filesystem::is_directory(temp())) {
@@ -233,21 +255,9 @@ TEST_F(LibreOfficeExport, FillsEveryBookmarkBesideItsLabelAndOpensTheReport) {
 }
 
 TEST_F(LibreOfficeExport, TypingReplacesWhatABookmarkHoldsAndFillsAnEmptyOneInPlace) {
-    // A template whose sybh bookmark spans old text and whose other bookmarks are points, given
-    // as a Flat ODT under the template's name: the office goes by content, not by name.
-    std::ofstream document(templateFile());
-    document << R"(<?xml version="1.0" encoding="UTF-8"?>
-<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
-  xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.3"
-  office:mimetype="application/vnd.oasis.opendocument.text"><office:body><office:text>
-<text:p>编号[<text:bookmark-start text:name="sybh"/>旧编号<text:bookmark-end text:name="sybh"/>]</text:p>
-<text:p>时间[<text:bookmark text:name="sysj"/>]</text:p>)";
-    for (const char* name :
-         {"dydy", "sydy", "dydl", "syq", "xzpl", "dldg", "jlbb", "dldr", "nysj", "syfs", "syrq"}) {
-        document << "<text:p>" << name << "<text:bookmark text:name=\"" << name << "\"/></text:p>";
-    }
-    document << "</office:text></office:body></office:document>";
-    document.close();
+    // A template whose sybh bookmark spans old text and whose other bookmarks are points.
+    std::filesystem::copy_file(TEST_TEMPLATES "/bookmarks-over-text.doc", templateFile(),
+                               std::filesystem::copy_options::overwrite_existing);
 
     exportRow();
 
@@ -263,18 +273,26 @@ TEST_F(LibreOfficeExport, TypingReplacesWhatABookmarkHoldsAndFillsAnEmptyOneInPl
 }
 
 TEST_F(LibreOfficeExport, BookmarkMissingFromTheTemplateIsNamed) {
-    // Renames the bookmark syfs to syfx inside the template's bookmark table (UTF-16).
-    Bytes bytes = bytesOf(templateFile());
-    const std::string name{"s\0y\0f\0s\0", 8};
-    const auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
-    ASSERT_NE(at, bytes.end());
-    ASSERT_EQ(std::search(at + 1, bytes.end(), name.begin(), name.end()), bytes.end());
-    at[6] = 'x';
-    std::ofstream(templateFile(), std::ios::binary).write(bytes.data(), std::ssize(bytes));
-
+    renameBookmark("syfs", "syfx");
     exportRow();
 
     expectFailureToldAndUndone("报告模板中缺少书签 syfs");
+}
+
+TEST_F(LibreOfficeExport, BookmarksAreFoundWithoutRegardToCase) {
+    // As a template re-saved in Word may name them.
+    for (const auto& field : reportFields(TestRecord{})) {
+        std::string upper = field.bookmark;
+        std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+        renameBookmark(field.bookmark, upper);
+    }
+    exportRow();
+
+    EXPECT_TRUE(toolkit.notices.isEmpty()) << toolkit.notices.join("\n").toStdString();
+    ASSERT_EQ(reports().size(), 1u);
+    EXPECT_THAT(commandOutput("antiword -m UTF-8.txt '" + reports()[0].string() + "'"),
+                HasSubstr("012-345"));
+    expectNoOfficeLeft();
 }
 
 TEST_F(LibreOfficeExport, OfficeThatStopsAnsweringIsKilledAndTold) {

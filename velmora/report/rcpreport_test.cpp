@@ -135,11 +135,11 @@ TEST_F(Rcpreport, NamesEachReportAfterItsTestNeverOverwritingInOneOfficeSession)
                          a3 + ".pdf\n");
     EXPECT_EQ(contentOf(reports() / (std::string(firstName) + ".doc")), "an earlier report");
     EXPECT_EQ(officeSessions(), "start\nend\n");
-    // The fake office saves the texts typed at the bookmarks, one a line, starting afresh from
-    // the template for every report.
-    const std::string second = contentOf(b + ".doc");
-    EXPECT_THAT(second, ::testing::StartsWith("012-346\n2011-07-04 14:30:15\n120V\n"));
-    EXPECT_EQ(std::count(second.begin(), second.end(), '\n'), 13);
+    // The fake office saves the template with the texts typed at its bookmarks after it, one a
+    // line, starting afresh from the template for every report.
+    const std::string typed = contentOf(b + ".doc").substr(fs::file_size(REPORT_TEMPLATE));
+    EXPECT_THAT(typed, ::testing::StartsWith("012-346\n2011-07-04 14:30:15\n120V\n"));
+    EXPECT_EQ(std::count(typed.begin(), typed.end(), '\n'), 13);
     EXPECT_THAT(contentOf(b + ".pdf"), ::testing::StartsWith("%PDF-1.4\n012-346\n"));
 }
 

@@ -10,6 +10,7 @@
 #include "batch_progress.h"
 #include "record_selection.h"
 #include "report_path.h"
+#include "report_verification.h"
 
 namespace velmora {
 namespace {
@@ -193,7 +194,8 @@ class ReportRun {
         typeReport(*office_, templateFile_, record);
         checkInterrupted();
         ClaimedFiles files(folder_, testReportName(record), arguments_.pdf);
-        saveReport(*office_, files.doc());
+        office_->saveFirstDocumentAs(files.doc());
+        verifyReport(files.doc());
         checkInterrupted();
         if (arguments_.pdf) {
             office_->saveFirstDocumentAsPdf(files.pdf());

@@ -6,8 +6,11 @@
 
 #include "record_builder.h"
 #include "record_decoder.h"
+#include "report_failure.h"
 #include "report_fields.h"
 #include "report_path.h"
+#include "report_verification.h"
+#include "scratch_folder.h"
 #include "word97_bookmarks.h"
 
 namespace velmora {
@@ -155,11 +158,52 @@ TEST(ReportTemplate, HoldsExactlyTheThirteenBookmarks) {
     std::ifstream file(REPORT_TEMPLATE, std::ios::binary);
     ASSERT_TRUE(file) << REPORT_TEMPLATE;
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
-    const std::vector<std::string> names = testing::word97BookmarkNames(bytes);
+    const std::vector<std::string> names = word97BookmarkNames(bytes);
     const std::multiset<std::string> found(names.begin(), names.end());
     const std::multiset<std::string> expected{"sybh", "sysj", "dydy", "sydy", "dydl", "syq", "xzpl",
                                               "dldg", "jlbb", "dldr", "nysj", "syfs", "syrq"};
     EXPECT_EQ(found, expected);
+}
+
+// A saved report counts only when it holds every bookmark, in whatever case Word left it.
+TEST(VerifyReport, WantsEveryBookmarkInAnyCase) {
+    const testing::ScratchFolder folder;
+    std::ifstream file(REPORT_TEMPLATE, std::ios::binary);
+    const std::string template_{std::istreambuf_iterator<char>(file), {}};
+    const auto withBookmarkRenamed = [&](const std::string& from, const std::string& to) {
+        std::string bytes = template_;
+        const auto utf16 = [](const std::string& name) {
+            std::string text;
+            for (const char c : name) {
+                text += {c, '\0'};
+            }
+            return text;
+        };
+        bytes.replace(bytes.find(utf16(from)), 2 * from.size(), utf16(to));
+        return bytes;
+    };
+    const struct {
+        std::string content;
+        bool complete;
+    } cases[] = {
+        {template_, true},
+        {withBookmarkRenamed("sybh", "SYBH"), true},
+        {withBookmarkRenamed("nysj", "Nysj"), true},
+        {withBookmarkRenamed("syrq", "syrx"), false},
+        {template_.substr(0, template_.size() - 512), false},
+    };
+    const std::string report = (folder.path() / "20110704-150309.doc").string();
+    for (const auto& [content, complete] : cases) {
+        std::ofstream(report, std::ios::binary) << content;
+        std::string failure;
+        try {
+            verifyReport(report);
+        } catch (const ReportFailure& refusal) {
+            failure = refusal.what();
+        }
+        EXPECT_EQ(failure, complete ? "" : "保存的试验报告不完整（磁盘可能已满）：" + report)
+            << content.size() << " bytes";
+    }
 }
 
 }  // namespace

@@ -35,8 +35,8 @@ void exportReport(int selectedIndex, const RecordTable& table, Toolkit& toolkit,
             table.row(selectedIndex), QDir::toNativeSeparators(programFolder).toStdString(),
             [&toolkit] { return toolkit.startOffice(); }, now));
     } catch (const std::exception& failure) {
-        toolkit.showNotice(parent, QStringLiteral("试验报告没有导出。\n") +
-                                       QString::fromStdString(failure.what()));
+        toolkit.showNotice(parent,
+                           QString::fromStdString(reportNotExportedMessage(failure.what())));
         return;
     }
     if (!toolkit.openDocument(report)) {

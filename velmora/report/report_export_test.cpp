@@ -24,7 +24,7 @@ using ::testing::HasSubstr;
 class ExportReport : public ::testing::Test {
   protected:
     ExportReport() {
-        std::ofstream(folder.path() / "bg.doc") << "template";
+        std::filesystem::copy_file(REPORT_TEMPLATE, folder.path() / "bg.doc");
         const auto bytes = testing::RecordFields{}.bytes();
         decodeRecord(bytes, 0, table, 0);
         toolkit.officeFactory = testing::fakeOffice(log);

@@ -3,16 +3,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 
 #include "report_fields.h"
 #include "report_path.h"
+#include "report_verification.h"
+#include "utf8_path.h"
 
 namespace velmora {
 namespace {
-
-std::filesystem::path fileSystemPath(const std::string& utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
 
 ReportFailure folderNotWritable(const std::string& folder) {
     return ReportFailure("无法在报告文件夹中写入试验报告：" + folder);
@@ -41,12 +40,18 @@ void requireTemplate(const std::string& templateFile) {
     if (!std::filesystem::is_regular_file(fileSystemPath(templateFile))) {
         throw ReportFailure("找不到报告模板：" + templateFile);
     }
+    checkReportTemplate(templateFile);
 }
 
+// Makes the folder when missing and proves that a file can be made in it, before any office
+// starts and fills a document that could not be saved.
 void prepareReportFolder(const std::string& folder) {
     std::error_code error;
     std::filesystem::create_directories(fileSystemPath(folder), error);
-    if (error || !std::filesystem::is_directory(fileSystemPath(folder))) {
+    const std::string probe = folder + (hostPlatform == Platform::windows ? "\\" : "/") +
+                              ".velmora-probe-" + std::to_string(std::random_device()());
+    if (error || !std::filesystem::is_directory(fileSystemPath(folder)) ||
+        createNewFile(probe) != 0 || !std::filesystem::remove(fileSystemPath(probe), error)) {
         throw folderNotWritable(folder);
     }
 }
@@ -73,10 +78,6 @@ void typeReport(OfficeAutomation& office, const std::string& templateFile,
     }
 }
 
-void saveReport(OfficeAutomation& office, const std::string& report) {
-    office.saveFirstDocumentAs(report);
-}
-
 std::string writeReport(const TestRecord& record, const std::string& programFolder,
                         const OfficeStarter& startOffice, const Clock& now) {
     const std::string templateFile = templatePath(programFolder);
@@ -88,8 +89,9 @@ std::string writeReport(const TestRecord& record, const std::string& programFold
     const std::string report = claimReportPath(programFolder, now());
     // The export fails as a whole, a refused quit included: no report is left of a failed one.
     try {
-        saveReport(*office, report);
+        office->saveFirstDocumentAs(report);
         office->quit();
+        verifyReport(report);
     } catch (...) {
         std::error_code ignored;
         std::filesystem::remove(fileSystemPath(report), ignored);

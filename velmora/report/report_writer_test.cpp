@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "fake_office.h"
@@ -41,7 +43,7 @@ std::string contentOf(const std::filesystem::path& file) {
 class WriteReport : public ::testing::Test {
   protected:
     WriteReport() {
-        std::ofstream(folder.path() / "bg.doc") << "template";
+        std::filesystem::copy_file(REPORT_TEMPLATE, templateFile());
         RecordTable table;
         const auto bytes = testing::RecordFields{}.bytes();
         decodeRecord(bytes, 0, table, 0);
@@ -54,6 +56,17 @@ class WriteReport : public ::testing::Test {
     }
 
     std::filesystem::path temp() const { return folder.path() / "temp"; }
+    std::filesystem::path templateFile() const { return folder.path() / "bg.doc"; }
+
+    // The failure of a write, for its message.
+    std::string failureOfWrite() {
+        try {
+            write();
+        } catch (const std::exception& failure) {
+            return failure.what();
+        }
+        return "no failure";
+    }
 
     testing::ScratchFolder folder;
     TestRecord record;
@@ -74,7 +87,7 @@ TEST_F(WriteReport, TypesEveryFieldAtItsBookmarkThenSavesUnderTheStampAndQuits) 
     expected.push_back("quit");
     EXPECT_EQ(log.calls, expected);
     EXPECT_EQ(log.ended, 1);
-    EXPECT_EQ(contentOf(folder.path() / "bg.doc"), "template");
+    EXPECT_EQ(contentOf(templateFile()), contentOf(REPORT_TEMPLATE));
 }
 
 TEST_F(WriteReport, SecondReportOfTheSameSecondGetsItsOwnName) {
@@ -101,6 +114,41 @@ TEST_F(WriteReport, MissingTemplateStartsNoOfficeAndWritesNothing) {
     }
     EXPECT_EQ(log.started, 0);
     EXPECT_FALSE(std::filesystem::exists(temp()));
+}
+
+TEST_F(WriteReport, TemplateThatIsNotAWord97DocumentStartsNoOffice) {
+    const std::string word97 = contentOf(REPORT_TEMPLATE);
+    std::string randomBytes(4096, '\0');
+    std::minstd_rand random(9);
+    std::generate(randomBytes.begin(), randomBytes.end(), [&] { return char(random()); });
+    const std::string notWord97[] = {
+        "",
+        "sybh sysj dydy sydy dydl syq xzpl dldg jlbb dldr nysj syfs syrq\n",
+        randomBytes,
+        word97.substr(0, word97.size() / 2),
+        // A compound file's signature before plain bytes.
+        word97.substr(0, 512) + std::string(4096, 'x'),
+    };
+    for (const std::string& content : notWord97) {
+        std::ofstream(templateFile(), std::ios::binary) << content;
+        EXPECT_EQ(failureOfWrite(), "报告模板不是 Word 97 文档：" + templateFile().string())
+            << content.size() << " bytes";
+        EXPECT_EQ(log.started, 0);
+        EXPECT_FALSE(std::filesystem::exists(temp()));
+    }
+}
+
+TEST_F(WriteReport, IncompleteSavedReportIsRemovedAndTold) {
+    const std::size_t templateSize = contentOf(REPORT_TEMPLATE).size();
+    for (const std::size_t savedBytes :
+         {std::size_t{0}, std::size_t{512}, templateSize / 2, templateSize - 512}) {
+        log.savedBytesLimit = savedBytes;
+        EXPECT_EQ(failureOfWrite(), "保存的试验报告不完整（磁盘可能已满）：" +
+                                        (temp() / "20110704-150309.doc").string())
+            << savedBytes << " bytes saved";
+        EXPECT_EQ(log.calls.back(), "quit");
+        EXPECT_THAT(filesIn(temp()), IsEmpty());
+    }
 }
 
 TEST_F(WriteReport, ReportFolderThatCannotBeMadeStartsNoOffice) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace velmora::testing {
+namespace velmora {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -157,6 +157,68 @@ std::string utf8(const std::u16string& text) {
     return out;
 }
 
+// Where the FIB keeps the offset and size of the tables this reader relies on, all in the table
+// stream.
+constexpr std::size_t fcStshf = 0xA2;
+constexpr std::size_t fcPlcfBteChpx = 0xFA;
+constexpr std::size_t fcPlcfBtePapx = 0x102;
+constexpr std::size_t fcSttbfBkmk = 0x142;
+constexpr std::size_t fcPlcfBkf = 0x14A;
+constexpr std::size_t fcPlcfBkl = 0x152;
+constexpr std::size_t fcDop = 0x192;
+constexpr std::size_t fcClx = 0x1A2;
+
+// A table named by the FIB: it must lie inside the table stream.
+Bytes tableAt(const Bytes& document, const Bytes& table, std::size_t fibOffset) {
+    const std::size_t at = u32(document, fibOffset);
+    const std::size_t size = u32(document, fibOffset + 4);
+    if (at + size > table.size()) {
+        notWord97("table past the end of the table stream");
+    }
+    return Bytes(table.begin() + static_cast<std::ptrdiff_t>(at),
+                 table.begin() + static_cast<std::ptrdiff_t>(at + size));
+}
+
+// The document's text, as the piece table places it: every piece must lie inside the Word stream.
+void checkTextPieces(const Bytes& document, const Bytes& clx) {
+    std::size_t at = 0;
+    while (at < clx.size() && clx[at] == 0x01) {  // formatting of the pieces
+        at += 3 + u16(clx, at + 1);
+    }
+    if (at >= clx.size() || clx[at] != 0x02) {
+        notWord97("no piece table");
+    }
+    const std::size_t size = u32(clx, at + 1);
+    const std::size_t start = at + 5;
+    if (start + size > clx.size() || size < 4 || (size - 4) % 12 != 0) {
+        notWord97("broken piece table");
+    }
+    const std::size_t pieces = (size - 4) / 12;
+    for (std::size_t i = 0; i < pieces; ++i) {
+        const std::size_t characters = u32(clx, start + 4 * (i + 1)) - u32(clx, start + 4 * i);
+        const std::uint32_t fc = u32(clx, start + 4 * (pieces + 1) + 8 * i + 2);
+        const bool compressed = (fc & 0x40000000) != 0;
+        const std::size_t first = compressed ? (fc & 0x3FFFFFFF) / 2 : fc;
+        if (first + characters * (compressed ? 1 : 2) > document.size()) {
+            notWord97("text past the end of the Word stream");
+        }
+    }
+}
+
+// The 512-byte pages of character and paragraph formatting that a bin table names.
+void checkFormattingPages(const Bytes& document, const Bytes& binTable) {
+    if (binTable.size() < 4 || (binTable.size() - 4) % 8 != 0) {
+        notWord97("broken formatting table");
+    }
+    const std::size_t entries = (binTable.size() - 4) / 8;
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::size_t page = u32(binTable, 4 * (entries + 1) + 4 * i) & 0x3FFFFF;
+        if ((page + 1) * 512 > document.size()) {
+            notWord97("formatting past the end of the Word stream");
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> word97BookmarkNames(const Bytes& file) {
@@ -167,29 +229,35 @@ std::vector<std::string> word97BookmarkNames(const Bytes& file) {
     }
     const bool tableOne = (u16(document, 0x0A) & 0x0200) != 0;
     const Bytes table = container.stream(tableOne ? u"1Table" : u"0Table");
+    for (const std::size_t fc : {fcStshf, fcPlcfBkf, fcPlcfBkl, fcDop}) {
+        tableAt(document, table, fc);
+    }
+    checkTextPieces(document, tableAt(document, table, fcClx));
+    checkFormattingPages(document, tableAt(document, table, fcPlcfBteChpx));
+    checkFormattingPages(document, tableAt(document, table, fcPlcfBtePapx));
 
-    // The bookmark names: an extended string table (UTF-16) at fcSttbfBkmk of the FIB.
-    const std::size_t at = u32(document, 0x142);
-    if (u32(document, 0x146) == 0) {
+    // The bookmark names: an extended string table (UTF-16).
+    const Bytes names = tableAt(document, table, fcSttbfBkmk);
+    if (names.empty()) {
         return {};
     }
-    if (u16(table, at) != 0xFFFF) {
+    if (u16(names, 0) != 0xFFFF) {
         notWord97("bookmark table is not extended");
     }
-    const std::size_t count = u16(table, at + 2);
-    const std::size_t extraBytes = u16(table, at + 4);
-    std::vector<std::string> names;
-    std::size_t next = at + 6;
+    const std::size_t count = u16(names, 2);
+    const std::size_t extraBytes = u16(names, 4);
+    std::vector<std::string> found;
+    std::size_t next = 6;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t length = u16(table, next);
+        const std::size_t length = u16(names, next);
         std::u16string name;
         for (std::size_t k = 0; k < length; ++k) {
-            name.push_back(static_cast<char16_t>(u16(table, next + 2 + 2 * k)));
+            name.push_back(static_cast<char16_t>(u16(names, next + 2 + 2 * k)));
         }
-        names.push_back(utf8(name));
+        found.push_back(utf8(name));
         next += 2 + 2 * length + extraBytes;
     }
-    return names;
+    return found;
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora

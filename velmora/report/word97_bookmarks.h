@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
-namespace velmora::testing {
+namespace velmora {
 
 // The bookmark names of a Word 97 document (a .doc file's bytes), read straight from its
 // bookmark table, with no office involved. Throws std::runtime_error for anything that is not
-// a Word 97 document.
+// a complete Word 97 document: a compound file whose Word stream, table stream, text and the
+// tables named here all lie inside the file.
 std::vector<std::string> word97BookmarkNames(const std::vector<std::uint8_t>& file);
 
-}  // namespace velmora::testing
+}  // namespace velmora

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace velmora {
+
+// Makes sure the template is a Word 97 document before any office starts, so that nothing else is
+// ever filled in as the template. Throws ReportFailure "报告模板不是 Word 97 文档：<path>".
+void checkReportTemplate(const std::string& templatePath);
+
+// Makes sure a saved report can be trusted: a complete Word 97 document holding every bookmark of
+// the report (in any case, as Word finds them), flushed to the disk together with its folder's
+// entry. An office writing to a full disk may return normally with a truncated file. Throws
+// ReportFailure "保存的试验报告不完整（磁盘可能已满）：<path>"; the file is then the caller's to
+// remove.
+void verifyReport(const std::string& reportPath);
+
+}  // namespace velmora
