@@ -161,6 +161,25 @@ TEST_F(Rcpreport, AFailedReportIsNamedAndTheOthersKept) {
     EXPECT_EQ(officeSessions(), "start\nend\nstart\nend\n");
 }
 
+// A real full disk: a tmpfs with room for one report, in a mount namespace of the run's own.
+TEST_F(Rcpreport, ReportsCutShortByAFullDiskFailTheirCheckAndAreRemoved) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    }
+    fs::create_directories(reports());
+    const std::string command =
+        "unshare -m sh -c 'mount -t tmpfs -o size=24k none " + reports().string() + " && exec " +
+        (program() / "rcpreport").string() + " -o " + reports().string() + " " + backup().string() +
+        "' >" + (scratch.path() / "stdout").string() + " 2>" + (scratch.path() / "stderr").string();
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), batchSomeFailed) << err();
+    EXPECT_EQ(out(), (reports() / firstName).string() + ".doc\n");
+    EXPECT_THAT(err(),
+                HasSubstr("record 002 (012-346) failed: 保存的试验报告不完整（磁盘可能已满）："));
+    EXPECT_THAT(err(), HasSubstr("2 of 3 reports failed"));
+}
+
 TEST_F(Rcpreport, CannotRunWithoutBackupRecordsTemplateOrOffice) {
     struct Case {
         const char* name;
@@ -189,6 +208,9 @@ TEST_F(Rcpreport, CannotRunWithoutBackupRecordsTemplateOrOffice) {
         EXPECT_THAT(err(), HasSubstr(c.message)) << c.name;
         EXPECT_EQ(out(), "") << c.name;
     }
+    std::ofstream(program() / "bg.doc") << "plain text";
+    EXPECT_EQ(run({backup().string()}), batchCannotRun);
+    EXPECT_THAT(err(), HasSubstr("报告模板不是 Word 97 文档："));
     fs::remove(program() / "bg.doc");
     EXPECT_EQ(run({backup().string()}), batchCannotRun);
     EXPECT_THAT(err(), HasSubstr("找不到报告模板：" + (program() / "bg.doc").string()));
