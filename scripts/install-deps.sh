@@ -14,7 +14,7 @@ packages=(
   cups cups-bsd printer-driver-cups-pdf poppler-utils
   catdoc antiword hyperfine xdg-utils
   g++-mingw-w64-x86-64
-  librsvg2-bin ccache
+  librsvg2-bin ccache procps
 )
 
 missing=()

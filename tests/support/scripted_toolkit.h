@@ -22,6 +22,7 @@ class ScriptedToolkit final : public Toolkit {
     bool printerAvailable = true;
     bool printerThrows = false;  // as a broken printer driver might
     bool openerStarts = true;
+    int openerExitCode = 0;  // xdg-open's status, 3 when it finds no application
     std::function<std::unique_ptr<OfficeAutomation>()> officeFactory = [] {
         throw OfficeFailure("no office in this test");
         return std::unique_ptr<OfficeAutomation>();
@@ -61,9 +62,11 @@ class ScriptedToolkit final : public Toolkit {
 
     std::unique_ptr<OfficeAutomation> startOffice() override { return officeFactory(); }
 
-    bool openDocument(const QString& path) override {
+    void openDocument(const QString& path, std::function<void()> whenNotOpened) override {
         openedDocuments << path;
-        return openerStarts;
+        if (!openerStarts || openerExitCode != 0) {
+            whenNotOpened();
+        }
     }
 
     void endProgram() override { ++endProgramCalls; }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
 
@@ -236,7 +237,14 @@ void MainWindow::openSelectedRecord() {
 }
 
 void MainWindow::exportSelectedRecord() {
+    // The export holds the event loop, so clicks made meanwhile wait in its queue. They are
+    // delivered before the export counts as ended, and dropped: one click, one export.
+    if (exporting_) {
+        return;
+    }
+    const QScopedValueRollback<bool> exporting(exporting_, true);
     exportReport(selectedIndex(), records_, toolkit_, this, QCoreApplication::applicationDirPath());
+    QCoreApplication::processEvents();
 }
 
 void MainWindow::exitProgram() {

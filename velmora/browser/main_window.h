@@ -48,6 +48,7 @@ class MainWindow final : public LayoutWindow {
     Toolkit& toolkit_;
     RecordTable records_;
     DetailWindowOpener detailWindow_;
+    bool exporting_ = false;
 
     QLabel* Label4;
     QLabel* Label1;

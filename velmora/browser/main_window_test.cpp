@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -353,6 +354,40 @@ class MainWindowTest : public QObject {
         QCOMPARE(officeStarts, 1);
         QCOMPARE(toolkit->notices.size(), 1);
         QVERIFY(toolkit->notices[0].endsWith(QStringLiteral("no office in this test")));
+    }
+
+    void clicksWhileAnExportRunsAreDroppedNotQueued() {
+        importFile(backupFile(QStringLiteral("three.rcp"), 3));
+        select(1);
+        auto* button = control<QPushButton>("Command6");
+        const QPointF centre = button->rect().center();
+        int officeStarts = 0;
+        // Two more clicks while the office starts: the window system queues them until the
+        // export gives the event loop back.
+        toolkit->officeFactory = [&]() -> std::unique_ptr<OfficeAutomation> {
+            ++officeStarts;
+            for (int i = 0; i < 2; ++i) {
+                for (const QEvent::Type type :
+                     {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                    QCoreApplication::postEvent(
+                        button,
+                        new QMouseEvent(
+                            type, centre, button->mapToGlobal(centre), Qt::LeftButton,
+                            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                            Qt::NoModifier));
+                }
+            }
+            throw OfficeFailure("no office in this test");
+        };
+        click("Command6");
+        QCoreApplication::processEvents();
+        QCOMPARE(officeStarts, 1);
+        QCOMPARE(toolkit->notices.size(), 1);
+
+        // The button still takes the next click once the export has ended.
+        click("Command6");
+        QCoreApplication::processEvents();
+        QCOMPARE(officeStarts, 2);
     }
 
     void exitAsksAndEndsTheProgramOnlyOnYes() {

@@ -26,6 +26,7 @@
 #include "report_fields.h"
 #include "scratch_folder.h"
 #include "scripted_toolkit.h"
+#include "template_bytes.h"
 
 extern char** environ;
 
@@ -157,24 +158,11 @@ class LibreOfficeExport : public ::testing::Test {
         exportReport(0, table, toolkit, nullptr, QString::fromStdString(program().string()));
     }
 
-    // Renames a bookmark inside the template's bookmark table (UTF-16), where the name occurs
-    // once.
     void renameBookmark(const std::string& from, const std::string& to) {
-        const auto utf16 = [](const std::string& name) {
-            std::string text;
-            for (const char c : name) {
-                text += {c, '\0'};
-            }
-            return text;
-        };
-        Bytes bytes = bytesOf(templateFile());
-        const std::string name = utf16(from);
-        const auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
-        ASSERT_NE(at, bytes.end());
-        ASSERT_EQ(std::search(at + 1, bytes.end(), name.begin(), name.end()), bytes.end());
-        const std::string renamed = utf16(to);
-        std::copy(renamed.begin(), renamed.end(), at);
-        std::ofstream(templateFile(), std::ios::binary).write(bytes.data(), std::ssize(bytes));
+        const Bytes bytes = bytesOf(templateFile());
+        const std::string renamed =
+            testing::withBookmarkRenamed({bytes.begin(), bytes.end()}, from, to);
+        std::ofstream(templateFile(), std::ios::binary) << renamed;
     }
 
     std::vector<std::filesystem::path> reports() const {

@@ -11,6 +11,7 @@
 #include "report_path.h"
 #include "report_verification.h"
 #include "scratch_folder.h"
+#include "template_bytes.h"
 #include "word97_bookmarks.h"
 
 namespace velmora {
@@ -171,16 +172,7 @@ TEST(VerifyReport, WantsEveryBookmarkInAnyCase) {
     std::ifstream file(REPORT_TEMPLATE, std::ios::binary);
     const std::string template_{std::istreambuf_iterator<char>(file), {}};
     const auto withBookmarkRenamed = [&](const std::string& from, const std::string& to) {
-        std::string bytes = template_;
-        const auto utf16 = [](const std::string& name) {
-            std::string text;
-            for (const char c : name) {
-                text += {c, '\0'};
-            }
-            return text;
-        };
-        bytes.replace(bytes.find(utf16(from)), 2 * from.size(), utf16(to));
-        return bytes;
+        return testing::withBookmarkRenamed(template_, from, to);
     };
     const struct {
         std::string content;

@@ -3,6 +3,8 @@
 #include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QWidget>
 
 #include <exception>
 
@@ -39,11 +41,12 @@ void exportReport(int selectedIndex, const RecordTable& table, Toolkit& toolkit,
                            QString::fromStdString(reportNotExportedMessage(failure.what())));
         return;
     }
-    if (!toolkit.openDocument(report)) {
+    // The window may be gone by the time the opener tells its result.
+    toolkit.openDocument(report, [&toolkit, parent = QPointer<QWidget>(parent), report] {
         toolkit.showNotice(parent, QStringLiteral("试验报告已保存为 %1，但无法打开它："
                                                   "没有找到能打开 Word 文档的程序。")
                                        .arg(report));
-    }
+    });
 }
 
 }  // namespace velmora

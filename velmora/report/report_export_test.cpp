@@ -90,13 +90,18 @@ TEST_F(ExportReport, NoOfficeAtAllIsToldInItsOwnWords) {
     EXPECT_THAT(toolkit.notices[0].toStdString(), HasSubstr("没有找到可用的办公软件"));
 }
 
-TEST_F(ExportReport, OpenerThatCannotStartIsToldWithTheReportsPlace) {
-    toolkit.openerStarts = false;
-    exportRow(0);
+TEST_F(ExportReport, OpenerThatCannotOpenTheReportIsToldWithTheReportsPlace) {
+    for (const auto& [starts, exitCode] : {std::pair{false, 0}, std::pair{true, 3}}) {
+        toolkit.notices.clear();
+        toolkit.openerStarts = starts;
+        toolkit.openerExitCode = exitCode;
+        std::filesystem::remove_all(folder.path() / "temp");
+        exportRow(0);
 
-    ASSERT_EQ(toolkit.notices.size(), 1);
-    EXPECT_THAT(toolkit.notices[0].toStdString(), HasSubstr(reportPath().toStdString()));
-    EXPECT_TRUE(std::filesystem::exists(reportPath().toStdString()));
+        EXPECT_EQ(toolkit.notices, QStringList{"试验报告已保存为 " + reportPath() +
+                                               "，但无法打开它：没有找到能打开 Word 文档的程序。"});
+        EXPECT_TRUE(std::filesystem::exists(reportPath().toStdString()));
+    }
 }
 
 }  // namespace

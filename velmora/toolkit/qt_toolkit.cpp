@@ -72,21 +72,46 @@ std::unique_ptr<OfficeAutomation> QtToolkit::startOffice() {
     return startInstalledOffice();
 }
 
-bool QtToolkit::openDocument(const QString& path) {
+void QtToolkit::openDocument(const QString& path, std::function<void()> whenNotOpened) {
     const OpenerCommand command = openDocumentCommand(path.toStdString());
+#ifdef Q_OS_WIN
+    // rundll32 tells nothing by its exit status: only its start can be checked. The arguments
+    // carry their own quotes; Qt must not quote them again.
     QProcess opener;
     opener.setProgram(QString::fromStdString(command.program));
-#ifdef Q_OS_WIN
-    // The arguments carry their own quotes; Qt must not quote them again.
     opener.setNativeArguments(QString::fromStdString(argumentLine(command)));
+    if (!opener.startDetached()) {
+        whenNotOpened();
+    }
 #else
+    // xdg-open ends with a non-zero status when it finds no application. It is watched from the
+    // event loop, so the window goes on answering; an opener still running when the program ends
+    // is left to run.
+    auto* opener = new QProcess;
+    opener->setProgram(QString::fromStdString(command.program));
     QStringList arguments;
     for (const std::string& argument : command.arguments) {
         arguments << QString::fromStdString(argument);
     }
-    opener.setArguments(arguments);
+    opener->setArguments(arguments);
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(opener, &QProcess::finished, opener,
+                     [opener, whenNotOpened](int exitCode, QProcess::ExitStatus status) {
+                         opener->deleteLater();
+                         if (status != QProcess::NormalExit || exitCode != 0) {
+                             whenNotOpened();
+                         }
+                     });
+    QObject::connect(opener, &QProcess::errorOccurred, opener,
+                     [opener, whenNotOpened](QProcess::ProcessError error) {
+                         if (error == QProcess::FailedToStart) {
+                             opener->deleteLater();
+                             whenNotOpened();
+                         }
+                     });
+    opener->start();
 #endif
-    return opener.startDetached();
 }
 
 void QtToolkit::endProgram() {

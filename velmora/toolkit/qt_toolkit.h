@@ -13,7 +13,7 @@ class QtToolkit final : public Toolkit {
     std::optional<QString> chooseFileToOpen(QWidget* parent, const QString& filter) override;
     bool printWindowImage(QWidget& window) override;
     std::unique_ptr<OfficeAutomation> startOffice() override;
-    bool openDocument(const QString& path) override;
+    void openDocument(const QString& path, std::function<void()> whenNotOpened) override;
     void endProgram() override;
 };
 

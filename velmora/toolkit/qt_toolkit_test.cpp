@@ -108,6 +108,51 @@ class QtToolkitTest : public QObject {
         QCOMPARE(chosen, std::optional<QString>(backup));
     }
 
+    // A fake xdg-open, first on the PATH: it leaves a mark once it has run, then ends with the
+    // status of the test row, as the real one ends with 3 when no application takes the file.
+    void openerThatFindsNoApplicationIsToldWithoutBlocking_data() {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("finds an application") << QStringLiteral("exit 0") << false;
+        QTest::newRow("finds none") << QStringLiteral("exit 3") << true;
+        QTest::newRow("killed") << QStringLiteral("kill -9 $$") << true;
+        QTest::newRow("missing") << QString() << true;
+    }
+
+    void openerThatFindsNoApplicationIsToldWithoutBlocking() {
+        QFETCH(QString, opener);
+        QFETCH(bool, told);
+        QTemporaryDir folder;
+        const QString mark = folder.filePath(QStringLiteral("opened"));
+        if (!opener.isNull()) {
+            QFile script(folder.filePath(QStringLiteral("xdg-open")));
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(QStringLiteral("#!/bin/sh\nsleep 0.2\necho \"$1\" > '%1'\n%2\n")
+                             .arg(mark, opener)
+                             .toUtf8());
+            script.close();
+            script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", folder.path().toLocal8Bit());
+        int tellings = 0;
+        toolkit.openDocument(QStringLiteral("/报告 folder/20110704-150309.doc"),
+                             [&tellings] { ++tellings; });
+        qputenv("PATH", path);
+        if (!opener.isNull()) {
+            QCOMPARE(tellings, 0);  // the opener is still sleeping: nothing waited for it
+            QTRY_VERIFY(QFile::exists(mark));
+            QFile seen(mark);
+            QVERIFY(seen.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(seen.readAll()),
+                     QStringLiteral("/报告 folder/20110704-150309.doc\n"));
+        }
+        QTRY_COMPARE(tellings, told ? 1 : 0);
+        // Nothing more comes once the opener has ended.
+        QTest::qWait(100);
+        QCOMPARE(tellings, told ? 1 : 0);
+    }
+
     void cancelledFileDialogGivesNothing() {
         whenShown<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
         QCOMPARE(toolkit.chooseFileToOpen(nullptr, QStringLiteral("触摸屏备份数据(*.rcp)|*.rcp")),

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,9 +30,10 @@ class Toolkit {
     virtual bool printWindowImage(QWidget& window) = 0;
     // Starts a word-processor instance; throws OfficeFailure when none can be started.
     virtual std::unique_ptr<OfficeAutomation> startOffice() = 0;
-    // Opens a saved document in the desktop's application for it, without waiting.
-    // False when the opener could not be started.
-    virtual bool openDocument(const QString& path) = 0;
+    // Opens a saved document in the desktop's application for it, without waiting. whenNotOpened
+    // runs when the opener cannot be started, or later from the event loop when it reports that
+    // it found no application for the document.
+    virtual void openDocument(const QString& path, std::function<void()> whenNotOpened) = 0;
     // Ends the program at once; every window closes without further questions.
     virtual void endProgram() = 0;
 };
