@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# A short libFuzzer run over the import core, seeded with the sample file and small fixtures.
+# A short libFuzzer run over the import core and rcpdump's output, seeded with the sample file,
+# small fixtures and a file one record past the 3200-record limit.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
@@ -7,4 +8,8 @@ fuzzer=build/fuzz/bin/backup_import_fuzzer
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 cp samples/*.rcp velmora/record/fuzz-seeds/* "$corpus"/
-"$fuzzer" -max_total_time="$seconds" -timeout=5 -print_final_stats=1 "$corpus"
+# 3201 records of the marker and 38 zero bytes: reaches the limit and the record beyond it.
+perl -e 'print "\xAA\x55" . ("\0" x 38) for 1 .. 3201' >"$corpus/over-the-limit.rcp"
+# Inputs up to the bytes the import ever reads (3200 records and the next marker) and a little
+# more, so that mutations can cross the limit.
+"$fuzzer" -max_total_time="$seconds" -timeout=5 -max_len=128100 -print_final_stats=1 "$corpus"

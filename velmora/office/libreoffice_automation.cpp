@@ -215,6 +215,20 @@ class LibreOfficeAutomation final : public OfficeAutomation {
         });
     }
 
+    void saveFirstDocumentAsPdf(const std::string& path) override {
+        call("无法将试验报告保存为 PDF：" + path, [&] {
+            const Reference<css::frame::XStorable> storable(document_, UNO_QUERY_THROW);
+            storable->storeToURL(
+                fileUrl(path),
+                properties({property("FilterName", css::uno::Any(OUString("writer_pdf_Export"))),
+                            property("Overwrite", css::uno::Any(true))}));
+        });
+    }
+
+    void closeDocuments() override {
+        call("无法关闭已填写的试验报告。", [&] { closeDocument(); });
+    }
+
     void quit() override {
         end();
         if (process_->exitCode() == 0) {
@@ -226,13 +240,7 @@ class LibreOfficeAutomation final : public OfficeAutomation {
     void end() {
         try {
             call("", [&] {
-                selection_.clear();
-                if (const Reference<css::util::XCloseable> closeable{document_,
-                                                                     css::uno::UNO_QUERY};
-                    closeable.is()) {
-                    closeable->close(true);
-                }
-                document_.clear();
+                closeDocument();
                 if (desktop_.is()) {
                     desktop_->terminate();
                 }
@@ -242,6 +250,15 @@ class LibreOfficeAutomation final : public OfficeAutomation {
         }
         disconnect();
         process_->awaitEnd(quitPatience);
+    }
+
+    void closeDocument() {
+        selection_.clear();
+        if (const Reference<css::util::XCloseable> closeable{document_, css::uno::UNO_QUERY};
+            closeable.is()) {
+            closeable->close(true);
+        }
+        document_.clear();
     }
 
     static std::string urlText(const std::filesystem::path& folder) {

@@ -11,7 +11,8 @@ class OfficeFailure : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// One word-processor instance, started when it is created and alive for one export. Texts and
+// One word-processor instance, started when it is created and alive for one export or for a
+// run of several. Texts and
 // paths are UTF-8. Every operation throws OfficeFailure when it cannot be done; destroying the
 // object always ends the instance, whether quit() ran or not.
 class OfficeAutomation {
@@ -26,6 +27,11 @@ class OfficeAutomation {
     virtual void typeText(const std::string& text) = 0;
     // Saves the first open document as a new Word 97 file.
     virtual void saveFirstDocumentAs(const std::string& path) = 0;
+    // Writes the first open document as a PDF file, through the word processor's own export.
+    virtual void saveFirstDocumentAsPdf(const std::string& path) = 0;
+    // Closes every open document without saving it, so that the next report starts from the
+    // template as it lies on disk.
+    virtual void closeDocuments() = 0;
     // Ends the instance without a question.
     virtual void quit() = 0;
 };

@@ -28,6 +28,7 @@ const IID wordApplicationInterface = {
 constexpr short goToBookmarkItem = -1;   // WdGoToItem.wdGoToBookmark
 constexpr short wordDocumentFormat = 0;  // WdSaveFormat.wdFormatDocument
 constexpr short doNotSaveChanges = 0;    // WdSaveOptions.wdDoNotSaveChanges
+constexpr short pdfFormat = 17;          // WdExportFormat.wdExportFormatPDF
 constexpr int macrosForceDisabled = 3;   // MsoAutomationSecurity.msoAutomationSecurityForceDisable
 
 // How long Word may stay busy, or leave a call unanswered, before the export gives up.
@@ -300,13 +301,7 @@ class WordAutomation final : public OfficeAutomation {
 
     void saveFirstDocumentAs(const std::string& path) override {
         step("无法保存试验报告：" + path, [&] {
-            const Object document =
-                application_.object(application_.property(L"Documents")
-                                        .call(L"Item", DISPATCH_METHOD | DISPATCH_PROPERTYGET,
-                                              arguments(Variant(short{1})), {}));
-            if (!document) {
-                throw OfficeFailure("");
-            }
+            const Object document = firstDocument();
             // FileName, FileFormat, LockComments, Password, AddToRecentFiles, WritePassword,
             // ReadOnlyRecommended, EmbedTrueTypeFonts, SaveNativePictureFormat, SaveFormsData,
             // SaveAsAOCELetter: Word's own order; the later parameters are left out.
@@ -316,6 +311,22 @@ class WordAutomation final : public OfficeAutomation {
                                     Variant(false), Variant(false), Variant(false), Variant(false),
                                     Variant(false)),
                           {});
+        });
+    }
+
+    void saveFirstDocumentAsPdf(const std::string& path) override {
+        step("无法将试验报告保存为 PDF：" + path, [&] {
+            firstDocument().call(L"ExportAsFixedFormat", DISPATCH_METHOD,
+                                 arguments(Variant(path), Variant(pdfFormat)),
+                                 {L"OutputFileName", L"ExportFormat"});
+        });
+    }
+
+    void closeDocuments() override {
+        step("无法关闭已填写的试验报告。", [&] {
+            application_.property(L"Documents")
+                .call(L"Close", DISPATCH_METHOD, arguments(Variant(doNotSaveChanges)),
+                      {L"SaveChanges"});
         });
     }
 
@@ -369,6 +380,17 @@ class WordAutomation final : public OfficeAutomation {
             TerminateProcess(wordProcess_.get(), 1);
         }
         CoCancelCall(thread_, 0);
+    }
+
+    Object firstDocument() const {
+        Object document =
+            application_.object(application_.property(L"Documents")
+                                    .call(L"Item", DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+                                          arguments(Variant(short{1})), {}));
+        if (!document) {
+            throw OfficeFailure("");
+        }
+        return document;
     }
 
     ComApartment apartment_;

@@ -38,19 +38,27 @@ bool readUpTo(int fd, std::vector<std::uint8_t>& bytes, std::size_t limit) {
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> readBackupFile(const std::filesystem::path& file) {
+std::optional<std::vector<std::uint8_t>> readBackupFile(const std::filesystem::path& file,
+                                                        std::error_code& failure) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
+        failure.assign(errno, std::generic_category());
         return std::nullopt;
     }
     std::vector<std::uint8_t> bytes;
     const bool ok = readUpTo(fd, bytes, readLimit);
+    failure.assign(ok ? 0 : errno, std::generic_category());
     ::close(fd);
     if (!ok) {
         return std::nullopt;
     }
     appendEndOfFileByte(bytes);
     return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> readBackupFile(const std::filesystem::path& file) {
+    std::error_code ignored;
+    return readBackupFile(file, ignored);
 }
 
 void appendEndOfFileByte(std::vector<std::uint8_t>& fileStart) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "record_decoder.h"
@@ -29,7 +30,10 @@ inline constexpr std::size_t lastScanOffset = 127980;
 inline constexpr std::size_t readLimit = maxRecords * recordSize + 2;
 
 // The start of a backup file followed by one zero byte when the file is shorter than
-// readLimit; nothing when the file cannot be opened or read.
+// readLimit; nothing when the file cannot be opened or read, and then `failure` holds the
+// system's reason.
+std::optional<std::vector<std::uint8_t>> readBackupFile(const std::filesystem::path& file,
+                                                        std::error_code& failure);
 std::optional<std::vector<std::uint8_t>> readBackupFile(const std::filesystem::path& file);
 
 // Completes the first readLimit bytes (or fewer) of a file into that buffer.

@@ -1,10 +1,13 @@
-// Feeds arbitrary file contents through the import's scan, as the import button would.
+// Feeds arbitrary file contents through the import's scan, as the import button would, and
+// through rcpdump's whole path: its list and its CSV of the same bytes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <sstream>
 #include <vector>
 
 #include "backup_import.h"
+#include "rcpdump.h"
 
 namespace {
 
@@ -28,5 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static velmora::RecordTable table;  // kept across inputs, as the window keeps it
     DiscardingView view;
     velmora::scanRecords(buffer, table, view);
+
+    for (const velmora::DumpOptions options :
+         {velmora::DumpOptions{false, false}, velmora::DumpOptions{true, true}}) {
+        std::ostringstream out;
+        std::ostringstream err;
+        velmora::dumpRecords(buffer, options, table, out, err);
+    }
     return 0;
 }

@@ -1,6 +1,5 @@
 #include "rcpdump.h"
 
-#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -10,14 +9,18 @@ namespace velmora {
 namespace {
 
 const char* const usage =
-    "Usage: rcpdump [--csv] FILE\n"
+    "Usage: rcpdump [--csv] [--bom] [--] FILE\n"
     "\n"
     "Prints the test records of a touch-screen backup file (.rcp) the way Velmora's import\n"
     "lists them, decoded by the same code.\n"
     "\n"
     "  rcpdump FILE        one list line per record, as in Velmora's record list\n"
-    "  rcpdump --csv FILE  CSV (UTF-8, RFC 4180): a header, then per record its sequence\n"
-    "                      number and its 19 display texts\n"
+    "  rcpdump --csv FILE  CSV (UTF-8, RFC 4180, lines ending in CR LF): a header, then per\n"
+    "                      record its sequence number and its 19 display texts\n"
+    "  --bom               begin the output with a UTF-8 byte-order mark, so that a\n"
+    "                      spreadsheet opening the CSV by double-click reads the Chinese\n"
+    "                      texts right\n"
+    "  --                  ends the options: a file name after it may begin with '-'\n"
     "  rcpdump --help      this text\n"
     "\n"
     "Exit status:\n"
@@ -27,8 +30,8 @@ const char* const usage =
     "  1  the scan stopped at a record that cannot be decoded (the file ends inside it, or\n"
     "     a value is too wide for its column); the records before it are printed and\n"
     "     stderr names the record, its byte offset and the reason\n"
-    "  2  the file cannot be read, the output cannot be written, or the arguments are\n"
-    "     wrong\n";
+    "  2  the file cannot be read (stderr gives the system's reason), the output cannot be\n"
+    "     written, or the arguments are wrong\n";
 
 const char* const columnNames[columnCount] = {
     "spare",      "year",        "month",       "day",         "hour",
@@ -54,6 +57,9 @@ std::string csvField(const std::string& text) {
 
 namespace {
 
+// RFC 4180 ends every record, the header's included, with CR LF.
+constexpr const char* csvLineEnd = "\r\n";
+
 // Writes each listed record as the import lists it, or as CSV.
 class DumpView : public ImportView {
   public:
@@ -70,7 +76,7 @@ class DumpView : public ImportView {
         for (std::size_t c = 1; c < columnCount; ++c) {
             out_ << ',' << csvField(record.columns[c]);
         }
-        out_ << '\n';
+        out_ << csvLineEnd;
     }
     // The sequence, then the names of columns 1 to 19.
     void writeCsvHeader() {
@@ -78,7 +84,7 @@ class DumpView : public ImportView {
         for (std::size_t c = 1; c < columnCount; ++c) {
             out_ << ',' << columnNames[c];
         }
-        out_ << '\n';
+        out_ << csvLineEnd;
     }
     std::string counterText() const override { return counter_; }
     void setCounterText(const std::string& text) override { counter_ = text; }
@@ -101,16 +107,21 @@ std::string failureReason(const DecodeFailure& failure) {
 }
 
 struct Arguments {
-    bool csv = false;
+    DumpOptions options;
     std::string file;
 };
 
 std::optional<Arguments> parseArguments(std::span<const std::string> args) {
     Arguments parsed;
+    bool optionsEnded = false;
     for (const std::string& arg : args) {
-        if (arg == "--csv" && !parsed.csv) {
-            parsed.csv = true;
-        } else if (!arg.empty() && arg[0] != '-' && parsed.file.empty()) {
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg == "--csv" && !parsed.options.csv) {
+            parsed.options.csv = true;
+        } else if (!optionsEnded && arg == "--bom" && !parsed.options.bom) {
+            parsed.options.bom = true;
+        } else if (!arg.empty() && (optionsEnded || arg[0] != '-') && parsed.file.empty()) {
             parsed.file = arg;
         } else {
             return std::nullopt;
@@ -124,31 +135,16 @@ std::optional<Arguments> parseArguments(std::span<const std::string> args) {
 
 }  // namespace
 
-int runRcpdump(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-    if (args.size() == 1 && args[0] == "--help") {
-        out << usage;
-        return dumpOk;
+int dumpRecords(std::span<const std::uint8_t> buffer, const DumpOptions& options,
+                RecordTable& table, std::ostream& out, std::ostream& err) {
+    DumpView view(out, options.csv, table);
+    if (options.bom) {
+        out << "\xEF\xBB\xBF";
     }
-    const auto arguments = parseArguments(args);
-    if (!arguments) {
-        err << "rcpdump: expected one backup file, optionally after --csv\n\n" << usage;
-        return dumpCannotRun;
-    }
-    const auto bytes = readBackupFile(arguments->file);
-    if (!bytes) {
-        std::error_code ec;
-        const bool isFolder = std::filesystem::is_directory(arguments->file, ec);
-        err << "rcpdump: cannot read " << arguments->file
-            << (isFolder ? ": it is a folder" : ": it does not exist or is not readable") << '\n';
-        return dumpCannotRun;
-    }
-
-    RecordTable table;
-    DumpView view(out, arguments->csv, table);
-    if (arguments->csv) {
+    if (options.csv) {
         view.writeCsvHeader();
     }
-    const ScanOutcome outcome = scanRecords(*bytes, table, view);
+    const ScanOutcome outcome = scanRecords(buffer, table, view);
     // A full disk or a closed pipe must not pass for a complete listing.
     if (!out.flush()) {
         err << "rcpdump: cannot write the records to the standard output\n";
@@ -164,6 +160,30 @@ int runRcpdump(std::span<const std::string> args, std::ostream& out, std::ostrea
             << maxRecords << " were ignored\n";
     }
     return dumpOk;
+}
+
+int runRcpdump(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    if (args.size() == 1 && args[0] == "--help") {
+        out << usage;
+        if (!out.flush()) {
+            err << "rcpdump: cannot write the help text to the standard output\n";
+            return dumpCannotRun;
+        }
+        return dumpOk;
+    }
+    const auto arguments = parseArguments(args);
+    if (!arguments) {
+        err << "rcpdump: expected one backup file, optionally after --csv and --bom\n\n" << usage;
+        return dumpCannotRun;
+    }
+    std::error_code failure;
+    const auto bytes = readBackupFile(arguments->file, failure);
+    if (!bytes) {
+        err << "rcpdump: cannot read " << arguments->file << ": " << failure.message() << '\n';
+        return dumpCannotRun;
+    }
+    RecordTable table;
+    return dumpRecords(*bytes, arguments->options, table, out, err);
 }
 
 }  // namespace velmora

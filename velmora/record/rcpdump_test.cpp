@@ -1,13 +1,16 @@
 #include "rcpdump.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "record_builder.h"
+#include "scratch_folder.h"
 
 namespace velmora {
 namespace {
@@ -68,9 +71,42 @@ TEST_F(Rcpdump, PrintsCsvWithTheSequenceAndNineteenColumns) {
     EXPECT_EQ(result.out,
               "seq,year,month,day,hour,minute,second,numberPart1,numberPart2,result,mode,"
               "frequency,lvOutput,testVoltage,lvCurrent,inductance,capacitance,holdHours,"
-              "holdMinutes,holdSeconds\n"
+              "holdMinutes,holdSeconds\r\n"
               "001,2011,07,04,09,30,15,012,345,,自动方式,50.05HZ,120V,10.50kV,3.5A,45.6H,"
-              "7.8uF,0,5,30\n");
+              "7.8uF,0,5,30\r\n");
+}
+
+TEST_F(Rcpdump, BomComesFirstWhenAsked) {
+    write(testing::fileBytes(std::vector<RecordFields>(1)));
+    const auto csv = run({"--bom", "--csv", file_.string()});
+    EXPECT_EQ(csv.status, dumpOk);
+    EXPECT_EQ(csv.out.substr(0, 7), "\xEF\xBB\xBFseq,");
+    const auto list = run({"--bom", file_.string()});
+    EXPECT_EQ(list.out, "\xEF\xBB\xBF 001  012-345  2011 0704 09 3015\n");
+    EXPECT_EQ(run({"--csv", file_.string()}).out.substr(0, 4), "seq,");
+}
+
+TEST(RcpdumpOptionsEnd, DoubleDashLetsAFileNameBeginWithADash) {
+    testing::ScratchFolder folder;
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder.path());
+    const auto bytes = testing::fileBytes(std::vector<RecordFields>(1));
+    std::ofstream("-d.rcp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    std::ostringstream out;
+    std::ostringstream err;
+    const int asFile = runRcpdump(std::vector<std::string>{"--csv", "--", "-d.rcp"}, out, err);
+    std::ostringstream refusedErr;
+    const int asOption = runRcpdump(std::vector<std::string>{"-d.rcp"}, out, refusedErr);
+    const int secondFile = runRcpdump(std::vector<std::string>{"--", "-d.rcp", "--"}, out, err);
+    fs::current_path(previous);
+
+    EXPECT_EQ(asFile, dumpOk) << err.str();
+    EXPECT_NE(out.str().find("\r\n001,2011"), std::string::npos);
+    EXPECT_EQ(asOption, dumpCannotRun);
+    EXPECT_NE(refusedErr.str().find("Usage: rcpdump"), std::string::npos);
+    EXPECT_EQ(secondFile, dumpCannotRun);
 }
 
 TEST(CsvField, QuotesOnlyWhereNeeded) {
@@ -132,12 +168,26 @@ TEST_F(Rcpdump, WrongArgumentsOrUnreadableFilesExitWithTwo) {
         EXPECT_EQ(result.out, "");
         EXPECT_NE(result.err.find("Usage: rcpdump"), std::string::npos);
     }
-    const auto missing = run({(file_.string() + ".missing")});
+}
+
+TEST_F(Rcpdump, AReadErrorNamesTheSystemsReason) {
+    const std::string missingFile = file_.string() + ".missing";
+    const auto missing = run({missingFile});
     EXPECT_EQ(missing.status, dumpCannotRun);
-    EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
+    EXPECT_EQ(missing.err, "rcpdump: cannot read " + missingFile + ": No such file or directory\n");
     const auto folder = run({fs::temp_directory_path().string()});
     EXPECT_EQ(folder.status, dumpCannotRun);
-    EXPECT_NE(folder.err.find("it is a folder"), std::string::npos);
+    EXPECT_NE(folder.err.find(": Is a directory"), std::string::npos) << folder.err;
+}
+
+// The real program, so that the standard output is the process's own.
+TEST(RcpdumpProgram, HelpThatCannotBeWrittenIsAFailure) {
+    const std::string command = std::string("'") + RCPDUMP + "' --help >/dev/full 2>/dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), dumpCannotRun);
+    const std::string toNull = std::string("'") + RCPDUMP + "' --help >/dev/null";
+    EXPECT_EQ(std::system(toNull.c_str()), 0);
 }
 
 TEST_F(Rcpdump, OutputThatCannotBeWrittenIsAFailure) {

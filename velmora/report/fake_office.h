@@ -21,7 +21,8 @@ struct OfficeLog {
     bool quitFails = false;
     std::function<void()> whileTyping;  // runs inside every typeText
 
-    std::vector<std::string> calls;  // "open PATH", "goto NAME", "type TEXT", "save PATH", "quit"
+    // "open PATH", "goto NAME", "type TEXT", "save PATH", "pdf PATH", "close", "quit"
+    std::vector<std::string> calls;
     int started = 0;
     int ended = 0;
 };
@@ -61,6 +62,17 @@ class FakeOffice final : public OfficeAutomation {
         }
         const std::string saved = document_ + typed_;
         std::ofstream(path, std::ios::binary) << saved.substr(0, log_.savedBytesLimit);
+    }
+
+    // A stand-in with a PDF file's first and last lines around the typed texts.
+    void saveFirstDocumentAsPdf(const std::string& path) override {
+        log_.calls.push_back("pdf " + path);
+        std::ofstream(path, std::ios::binary) << "%PDF-1.4\n" << typed_ << "%%EOF\n";
+    }
+
+    void closeDocuments() override {
+        log_.calls.push_back("close");
+        typed_.clear();
     }
 
     void quit() override {

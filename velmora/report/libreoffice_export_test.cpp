@@ -125,6 +125,10 @@ class OfficeThatHangs final : public OfficeAutomation {
     void saveFirstDocumentAs(const std::string& path) override {
         office_->saveFirstDocumentAs(path);
     }
+    void saveFirstDocumentAsPdf(const std::string& path) override {
+        office_->saveFirstDocumentAsPdf(path);
+    }
+    void closeDocuments() override { office_->closeDocuments(); }
     void quit() override { office_->quit(); }
 
   private:

@@ -17,33 +17,6 @@ ReportFailure folderNotWritable(const std::string& folder) {
     return ReportFailure("无法在报告文件夹中写入试验报告：" + folder);
 }
 
-// Creates the file only when no file of that name exists yet; 0 or the error number.
-int createNewFile(const std::string& path) {
-#ifdef _WIN32
-    std::FILE* file = _wfopen(fileSystemPath(path).c_str(), L"wx");
-#else
-    std::FILE* file = std::fopen(path.c_str(), "wx");
-#endif
-    if (file == nullptr) {
-        return errno;
-    }
-    std::fclose(file);
-    return 0;
-}
-
-// Makes the folder when missing and proves that a file can be made in it, before any office
-// starts and fills a document that could not be saved.
-void prepareReportFolder(const std::string& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(fileSystemPath(folder), error);
-    const std::string probe = folder + (hostPlatform == Platform::windows ? "\\" : "/") +
-                              ".velmora-probe-" + std::to_string(std::random_device()());
-    if (error || !std::filesystem::is_directory(fileSystemPath(folder)) ||
-        createNewFile(probe) != 0 || !std::filesystem::remove(fileSystemPath(probe), error)) {
-        throw folderNotWritable(folder);
-    }
-}
-
 // Claims the first free report name of this second, so that a report saved in the same second
 // as an earlier one (by this program or another) never replaces it.
 std::string claimReportPath(const std::string& programFolder, const LocalTime& time) {
@@ -63,22 +36,56 @@ std::string claimReportPath(const std::string& programFolder, const LocalTime& t
 
 }  // namespace
 
-std::string writeReport(const TestRecord& record, const std::string& programFolder,
-                        const OfficeStarter& startOffice, const Clock& now) {
-    const auto fields = reportFields(record);
-    const std::string templateFile = templatePath(programFolder);
+void requireTemplate(const std::string& templateFile) {
     if (!std::filesystem::is_regular_file(fileSystemPath(templateFile))) {
         throw ReportFailure("找不到报告模板：" + templateFile);
     }
     checkReportTemplate(templateFile);
+}
+
+// Makes the folder when missing and proves that a file can be made in it, before any office
+// starts and fills a document that could not be saved.
+void prepareReportFolder(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(fileSystemPath(folder), error);
+    const std::string probe = folder + (hostPlatform == Platform::windows ? "\\" : "/") +
+                              ".velmora-probe-" + std::to_string(std::random_device()());
+    if (error || !std::filesystem::is_directory(fileSystemPath(folder)) ||
+        createNewFile(probe) != 0 || !std::filesystem::remove(fileSystemPath(probe), error)) {
+        throw folderNotWritable(folder);
+    }
+}
+
+int createNewFile(const std::string& path) {
+#ifdef _WIN32
+    std::FILE* file = _wfopen(fileSystemPath(path).c_str(), L"wx");
+#else
+    std::FILE* file = std::fopen(path.c_str(), "wx");
+#endif
+    if (file == nullptr) {
+        return errno;
+    }
+    std::fclose(file);
+    return 0;
+}
+
+void typeReport(OfficeAutomation& office, const std::string& templateFile,
+                const TestRecord& record) {
+    office.openDocument(templateFile);
+    for (const ReportField& field : reportFields(record)) {
+        office.goToBookmark(field.bookmark);
+        office.typeText(field.text);
+    }
+}
+
+std::string writeReport(const TestRecord& record, const std::string& programFolder,
+                        const OfficeStarter& startOffice, const Clock& now) {
+    const std::string templateFile = templatePath(programFolder);
+    requireTemplate(templateFile);
     prepareReportFolder(reportFolder(programFolder));
 
     const std::unique_ptr<OfficeAutomation> office = startOffice();
-    office->openDocument(templateFile);
-    for (const ReportField& field : fields) {
-        office->goToBookmark(field.bookmark);
-        office->typeText(field.text);
-    }
+    typeReport(*office, templateFile, record);
     const std::string report = claimReportPath(programFolder, now());
     // The export fails as a whole, a refused quit included: no report is left of a failed one.
     try {

@@ -14,6 +14,18 @@ namespace velmora {
 using OfficeStarter = std::function<std::unique_ptr<OfficeAutomation>()>;
 using Clock = std::function<LocalTime()>;
 
+// The steps of a report, shared by the window's export and by rcpreport.
+
+// Throws ReportFailure when the template is not there or is no Word 97 document.
+void requireTemplate(const std::string& templateFile);
+// Makes the report folder when it is missing and proves it writable; throws ReportFailure.
+void prepareReportFolder(const std::string& folder);
+// Creates an empty file, only when no file of that name exists yet; 0 or the error number.
+int createNewFile(const std::string& path);
+// Opens the template in the office and types the record's report fields at their bookmarks.
+void typeReport(OfficeAutomation& office, const std::string& templateFile,
+                const TestRecord& record);
+
 // Types the record into the template beside the program and saves the result as a new report in
 // the report folder beside it, which is created when missing; returns the report's path. The
 // template and the folder are checked before the office starts, and the report counts only once

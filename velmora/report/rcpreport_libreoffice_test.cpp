@@ -1,0 +1,73 @@
+// rcpreport through the real LibreOffice: three records of the sample as Word reports and PDFs,
+// read back with antiword and pdftotext, readers that share nothing with LibreOffice.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <sstream>
+
+#include "backup_import.h"
+#include "report_batch.h"
+#include "report_fields.h"
+#include "scratch_folder.h"
+
+namespace velmora {
+namespace {
+
+using ::testing::HasSubstr;
+
+std::string commandOutput(const std::string& command) {
+    std::string output;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        output.append(buffer, got);
+    }
+    EXPECT_EQ(pclose(pipe), 0) << command;
+    return output;
+}
+
+// The readers lay the texts out in their own way (table rules, spaces between CJK and Latin).
+std::string withoutSpaces(std::string text) {
+    std::erase_if(text, [](unsigned char c) { return std::isspace(c) || c == '|'; });
+    return text;
+}
+
+class DiscardingView : public ImportView {
+  public:
+    void appendLine(const std::string&) override {}
+    std::string counterText() const override { return counter_; }
+    void setCounterText(const std::string& text) override { counter_ = text; }
+
+  private:
+    std::string counter_ = "0";
+};
+
+TEST(RcpreportWithLibreOffice, WritesThreeReportsAndTheirPdfsInOneRun) {
+    testing::ScratchFolder scratch;
+    const std::string folder = (scratch.path() / "reports").string();
+    const std::string output =
+        commandOutput("XDG_CACHE_HOME='" + (scratch.path() / "cache").string() +
+                      "' '" RCPREPORT "' -o '" + folder + "' --pdf '" SAMPLE_BACKUP "' 3,1-2");
+
+    RecordTable table;
+    DiscardingView view;
+    scanRecords(*readBackupFile(SAMPLE_BACKUP), table, view);
+    std::ostringstream expected;
+    for (const int row : {2, 0, 1}) {
+        const std::string stem = folder + "/" + testReportName(table.row(row));
+        expected << stem << ".doc\n" << stem << ".pdf\n";
+        const std::string doc = withoutSpaces(commandOutput("antiword '" + stem + ".doc'"));
+        const std::string pdf = withoutSpaces(commandOutput("pdftotext '" + stem + ".pdf' -"));
+        for (const ReportField& field : reportFields(table.row(row))) {
+            EXPECT_THAT(doc, HasSubstr(withoutSpaces(field.text))) << stem << " " << field.bookmark;
+            EXPECT_THAT(pdf, HasSubstr(withoutSpaces(field.text))) << stem << " " << field.bookmark;
+        }
+    }
+    EXPECT_EQ(output, expected.str());
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,53 @@
+#include "rcpreport_process.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <iostream>
+#include <vector>
+
+#include "report_batch.h"
+
+namespace velmora {
+namespace {
+
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "read and written by a signal handler");
+
+// The first signal asks the run to stop after the office call under way, which then cleans up;
+// a second one ends the process at once (the office dies with it).
+void onInterrupt(int) {
+    if (interrupted.exchange(true)) {
+        _exit(batchInterrupted);
+    }
+}
+
+void catchInterrupts() {
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    // The office's calls wait on a pipe; they go on waiting rather than fail.
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+std::string programFolder() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::current_path().string() : program.parent_path().string();
+}
+
+}  // namespace
+
+int rcpreportProcess(int argc, char* argv[], const OfficeStarter& startOffice) {
+    catchInterrupts();
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const BatchSetting setting{programFolder(), startOffice, &interrupted,
+                               ::isatty(STDERR_FILENO) == 1};
+    return runRcpreport(args, std::cout, std::cerr, setting);
+}
+
+}  // namespace velmora
