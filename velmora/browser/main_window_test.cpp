@@ -185,10 +185,10 @@ class MainWindowTest : public QObject {
 
     void fontsAndColoursAsDesigned() {
         const QFont heading = control("Label4")->font();
-        QCOMPARE(QFontInfo(heading).family(), QStringLiteral("Noto Serif CJK SC"));
+        QCOMPARE(QFontInfo(heading).family(), QStringLiteral("AR PL UMing CN"));
         QVERIFY(heading.underline());
         QCOMPARE(QFontInfo(control("Command7")->font()).family(),
-                 QStringLiteral("Noto Sans CJK SC"));
+                 QStringLiteral("Noto Sans Mono CJK SC"));
 
         const QImage image = window->grab().toImage();
         const auto colourAt = [&](const char* name, QPoint offset) {
