@@ -57,6 +57,9 @@ class LayoutControlsTest : public QObject {
         QCOMPARE(image.pixelColor(50, 50), QColor(Qt::white));
         QVERIFY(image.pixelColor(50, 45) != QColor(Qt::white));
         QVERIFY(image.pixelColor(95, 50) != QColor(Qt::white));
+        // Flat ends: nothing beyond the end points.
+        QCOMPARE(image.pixelColor(10, 50), QColor(Qt::white));
+        QVERIFY(image.pixelColor(9, 50) != QColor(Qt::white));
     }
 
     void shapeDrawsItsOutlineInsideItselfAndLeavesTheMiddleUnfilled() {
