@@ -228,6 +228,8 @@ class MainWindowTest : public QObject {
 
     void focusStartsOnPageDownAndFollowsTheDesignedOrder() {
         QCOMPARE(QApplication::focusWidget(), control("Command5"));
+        // Shown from the start, not only once keys have moved it.
+        QVERIFY(window->testAttribute(Qt::WA_KeyboardFocusChange));
         const char* order[] = {"Command4", "Command6", "Command3", "Command2", "Text1",
                                "Command1", "List1",    "Command7", "Command5"};
         for (const char* next : order) {
