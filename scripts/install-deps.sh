@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
-  fonts-noto-cjk fonts-dejavu-core
+  fonts-noto-cjk fonts-dejavu-core fonts-arphic-uming qt6-translations-l10n
   xvfb xauth x11-utils xdotool imagemagick
   libreoffice-writer-nogui libreoffice-dev
   cups cups-bsd printer-driver-cups-pdf poppler-utils

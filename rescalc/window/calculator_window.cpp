@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "designed_tab_page.h"
-#include "edit_frame_label.h"
+#include "result_label.h"
 
 namespace rescalc {
 
@@ -49,7 +49,7 @@ QWidget* createPageControl(const PageControl& design) {
         }
         case ControlRole::result: {
             QLabel* label =
-                designedLabel(new EditFrameLabel, design.name, design.text, Qt::AlignHCenter);
+                designedLabel(new ResultLabel, design.name, design.text, Qt::AlignHCenter);
             setTextColour(label, resultColour);
             return label;
         }
@@ -77,6 +77,10 @@ CalculatorWindow::CalculatorWindow() {
     for (const PageDesign& page : calculatorPages()) {
         tabs->addTab(createPage(tabs, page), QString::fromUtf8(page.title));
     }
+    // Typing goes to the first box of the page in view, from the start and after a page change.
+    connect(tabs, &QTabWidget::currentChanged, this,
+            [this](int page) { firstBoxOfPage_.at(std::size_t(page))->setFocus(); });
+    firstBoxOfPage_.at(std::size_t(tabs->currentIndex()))->setFocus();
 
     // Created after the tab control, so both lie above it whichever page is selected.
     QLabel* hint = designedLabel(new QLabel(this), hintLabel.name, hintLabel.text, Qt::AlignLeft);
@@ -92,7 +96,7 @@ CalculatorWindow::CalculatorWindow() {
 
 QWidget* CalculatorWindow::createPage(QTabWidget* tabs, const PageDesign& design) {
     auto* page = new DesignedTabPage(tabs);
-    QLabel* result = nullptr;
+    ResultLabel* result = nullptr;
     std::vector<std::pair<QLineEdit*, BoxOperation>> boxes;
     for (const PageControl& control : design.controls) {
         QWidget* widget = createPageControl(control);
@@ -106,18 +110,19 @@ QWidget* CalculatorWindow::createPage(QTabWidget* tabs, const PageDesign& design
                 boxes.emplace_back(static_cast<QLineEdit*>(widget), control.operation);
                 break;
             case ControlRole::result:
-                result = static_cast<QLabel*>(widget);
+                result = static_cast<ResultLabel*>(widget);
                 break;
             case ControlRole::unit:
                 break;
         }
     }
+    firstBoxOfPage_.push_back(boxes.front().first);
     // textChanged follows every change of a box's content, whether typed, deleted, cut, pasted
     // or undone; nothing in the program sets a box's text itself.
     for (const auto& [box, operation] : boxes) {
         connect(box, &QLineEdit::textChanged, this, [this, operation, result](const QString& text) {
             const std::string label = (calculator_.*operation)(text.toStdString());
-            result->setText(QString::fromStdString(label));
+            result->setResult(QString::fromStdString(label));
         });
     }
     return page;

@@ -3,10 +3,12 @@
 #include <QMargins>
 #include <QWidget>
 #include <optional>
+#include <vector>
 
 #include "calculator_layout.h"
 #include "resonance_calculator.h"
 
+class QLineEdit;
 class QTabWidget;
 
 namespace rescalc {
@@ -27,6 +29,7 @@ class CalculatorWindow : public QWidget {
     void fitFrameToDesign();
 
     ResonanceCalculator calculator_;
+    std::vector<QLineEdit*> firstBoxOfPage_;
     // The window manager's frame around the client area that the window's size last allowed
     // for; unknown until the window is shown.
     std::optional<QMargins> fittedFrame_;

@@ -9,6 +9,7 @@
 
 #include "calculator_layout.h"
 #include "calculator_window.h"
+#include "result_label.h"
 
 namespace rescalc {
 
@@ -30,6 +31,9 @@ class CalculatorWindowTest : public QObject {
     void everyKeystrokeRecomputes();
     void deletingCuttingAndPastingRecompute();
     void pagesKeepTheirTextsAndComputeNothingWhenSwitched();
+    void longResultsShrinkAndAreCutOnlyAtTheirEnd_data();
+    void longResultsShrinkAndAreCutOnlyAtTheirEnd();
+    void caretStartsInTheFirstBoxOfThePageInView();
 
   private:
     template <typename Widget>
@@ -264,6 +268,65 @@ void CalculatorWindowTest::pagesKeepTheirTextsAndComputeNothingWhenSwitched() {
     }
     QCOMPARE(resultText("标签18"), QStringLiteral("untouched"));
     QCOMPARE(resultText("标签13"), QString());
+}
+
+}  // namespace rescalc
+
+namespace rescalc {
+
+void CalculatorWindowTest::longResultsShrinkAndAreCutOnlyAtTheirEnd_data() {
+    QTest::addColumn<QString>("voltage");
+    QTest::addColumn<QString>("frequency");
+    QTest::addColumn<QString>("capacitance");
+    QTest::addColumn<int>("resultLength");
+    QTest::newRow("negative, 14 characters") << "-4031500"
+                                             << "10000"
+                                             << "10000" << 14;
+    QTest::newRow("27 characters") << "1000000000"
+                                   << "10000000000"
+                                   << "10000000000" << 27;
+    QTest::newRow("negative, 28 characters") << "-1000000000"
+                                             << "10000000000"
+                                             << "10000000000" << 28;
+}
+
+// The label shows the whole result, or its beginning (sign and leading digits) followed by "…";
+// never a piece from its middle.
+void CalculatorWindowTest::longResultsShrinkAndAreCutOnlyAtTheirEnd() {
+    QFETCH(QString, voltage);
+    QFETCH(QString, frequency);
+    QFETCH(QString, capacitance);
+    QFETCH(int, resultLength);
+    typeInto("编辑框7", voltage);
+    typeInto("编辑框8", frequency);
+    typeInto("编辑框9", capacitance);
+    auto* label = dynamic_cast<ResultLabel*>(control<QLabel>("标签26"));
+    QVERIFY(label != nullptr);
+    const QString result = label->result();
+    QCOMPARE(result.size(), resultLength);
+    QCOMPARE(result.startsWith(QLatin1Char('-')), voltage.startsWith(QLatin1Char('-')));
+    QCOMPARE(label->toolTip(), result);
+    QVERIFY(label->font().pointSizeF() >= 6.0);
+    const QString shown = label->text();
+    if (shown != result) {
+        QVERIFY2(shown.endsWith(QStringLiteral("…")), qPrintable(shown));
+        QVERIFY(result.startsWith(shown.chopped(1)));
+        QVERIFY(shown.size() > 8);
+        QCOMPARE(label->font().pointSizeF(), 6.0);
+    }
+    QVERIFY(QFontMetricsF(label->font()).horizontalAdvance(shown) <= label->contentsRect().width());
+    QVERIFY(label->textInteractionFlags() & Qt::TextSelectableByMouse);
+    qInfo("%s shown as %s at %.1f pt", qPrintable(result), qPrintable(shown),
+          label->font().pointSizeF());
+}
+
+void CalculatorWindowTest::caretStartsInTheFirstBoxOfThePageInView() {
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>("编辑框1"));
+    const char* firstBoxes[] = {"编辑框1", "编辑框3", "编辑框5", "编辑框7"};
+    for (int page : {2, 1, 3, 0}) {
+        tabs()->setCurrentIndex(page);
+        QCOMPARE(QApplication::focusWidget(), control<QWidget>(firstBoxes[page]));
+    }
 }
 
 }  // namespace rescalc

@@ -1,11 +1,13 @@
 #include <QApplication>
 
+#include "chinese_qt_texts.h"
 #include "font_substitutes.h"
 #include "main_window.h"
 #include "qt_toolkit.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    velmora::useChineseQtTexts(app);
     velmora::registerFontSubstitutes();
     velmora::QtToolkit toolkit;
     velmora::MainWindow window(toolkit);

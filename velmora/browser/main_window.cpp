@@ -10,11 +10,13 @@
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
+#include <QWindow>
 
 #include "backup_import.h"
 #include "coloured_button.h"
 #include "compact_label.h"
 #include "design_font.h"
+#include "keyboard_buttons.h"
 #include "layout_control.h"
 #include "line_control.h"
 #include "module1.h"
@@ -107,11 +109,30 @@ MainWindow::MainWindow(Toolkit& toolkit) : toolkit_(toolkit) {
     setBackgroundRole(QPalette::Text);
     buildControls();
     connectCommands();
+    useWindowsButtonKeys(*this);
     resizeInTwips(10770, 6150);
-    const QRect screenArea = screen()->availableGeometry();
-    move(screenArea.center() - rect().center());
+    centreOnScreen();
     Command5->setFocus();
     Module1::RememberLayout(*this);
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    centreOnScreen();
+    LayoutWindow::moveEvent(event);
+}
+
+// The window stands at the centre of the screen frame included. The frame's size is known only
+// once a window manager has framed the window, which it announces by a move; the window is
+// centred again then, and never after, so that the user can move it.
+void MainWindow::centreOnScreen() {
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (centredFrame_ == frame) {
+        return;
+    }
+    centredFrame_ = frame;
+    QRect outer = rect().marginsAdded(frame);
+    outer.moveCenter(screen()->availableGeometry().center());
+    move(outer.topLeft());
 }
 
 void MainWindow::buildControls() {

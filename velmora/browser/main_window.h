@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QMargins>
+
+#include <optional>
+
 #include "detail_window_opener.h"
 #include "layout_window.h"
 #include "test_record.h"
@@ -39,7 +43,11 @@ class MainWindow final : public LayoutWindow {
     void pageUp();                // Command4
     void pageDown();              // Command5
 
+  protected:
+    void moveEvent(QMoveEvent* event) override;
+
   private:
+    void centreOnScreen();
     void buildControls();
     void connectCommands();
     void showSelectedNumber();
@@ -47,6 +55,8 @@ class MainWindow final : public LayoutWindow {
 
     Toolkit& toolkit_;
     RecordTable records_;
+    // The window frame that the window was last centred with; unset before the first centring.
+    std::optional<QMargins> centredFrame_;
     DetailWindowOpener detailWindow_;
     bool exporting_ = false;
 

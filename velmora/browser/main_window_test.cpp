@@ -186,10 +186,10 @@ class MainWindowTest : public QObject {
 
     void fontsAndColoursAsDesigned() {
         const QFont heading = control("Label4")->font();
-        QCOMPARE(QFontInfo(heading).family(), QStringLiteral("Noto Serif CJK SC"));
+        QCOMPARE(QFontInfo(heading).family(), QStringLiteral("AR PL UMing CN"));
         QVERIFY(heading.underline());
         QCOMPARE(QFontInfo(control("Command7")->font()).family(),
-                 QStringLiteral("Noto Sans CJK SC"));
+                 QStringLiteral("Noto Sans Mono CJK SC"));
 
         const QImage image = window->grab().toImage();
         const auto colourAt = [&](const char* name, QPoint offset) {
@@ -229,12 +229,28 @@ class MainWindowTest : public QObject {
 
     void focusStartsOnPageDownAndFollowsTheDesignedOrder() {
         QCOMPARE(QApplication::focusWidget(), control("Command5"));
+        // Shown from the start, not only once keys have moved it.
+        QVERIFY(window->testAttribute(Qt::WA_KeyboardFocusChange));
         const char* order[] = {"Command4", "Command6", "Command3", "Command2", "Text1",
                                "Command1", "List1",    "Command7", "Command5"};
         for (const char* next : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget()->objectName(), QLatin1String(next));
         }
+    }
+
+    void enterPressesTheFocusedButton() {
+        for (const Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) {
+            toolkit->yesNoAnswers.push_back(false);
+            QTest::keyClick(control("Command5"), Qt::Key_Tab, Qt::ShiftModifier);  // Command7
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), control("Command1"));
+            QTest::keyClick(QApplication::focusWidget(), enter);
+            QCOMPARE(toolkit->questions.size(), enter == Qt::Key_Return ? 1 : 2);
+            control("Command5")->setFocus();
+        }
+        QCOMPARE(toolkit->questions.last(), QStringLiteral("确定删除所有记录？"));
     }
 
     void doubleWidthKeepsProportions() {
@@ -262,6 +278,53 @@ class MainWindowTest : public QObject {
         QCOMPARE(list()->item(0)->text(), QStringLiteral(" 001  012-001  2011 0704 09 3015"));
         QCOMPARE(list()->item(2)->text(), QStringLiteral(" 003  012-003  2011 0704 09 3015"));
         QCOMPARE(window->records().row(2)[Column::numberPart2], "003");
+    }
+
+    // The header names the list's three groups of columns (number, record number, time); each
+    // name stands centred over its group within one character of the list, as measured on the
+    // drawn window.
+    void headerGroupsStandOverTheirColumns() {
+        importFile(backupFile(QStringLiteral("one.rcp"), 1));
+        const QImage image = window->grab().toImage();
+        const double character = QFontMetricsF(list()->font()).horizontalAdvance(QLatin1Char('0'));
+        const auto groupsIn = [&](const QRect& area) {
+            std::vector<std::pair<int, int>> groups;  // first and last inked column
+            int lastInked = -1000;
+            for (int x = area.left(); x <= area.right(); ++x) {
+                bool inked = false;
+                for (int y = area.top(); y <= area.bottom() && !inked; ++y) {
+                    inked = image.pixelColor(x, y).lightness() > 128;
+                }
+                if (!inked) {
+                    continue;
+                }
+                // Single spaces join the parts of the time; two or more part the groups.
+                if (x - lastInked > 1.75 * character) {
+                    groups.emplace_back(x, x);
+                }
+                groups.back().second = lastInked = x;
+            }
+            return groups;
+        };
+        const auto areaOf = [&](QWidget* widget, QRect area) {
+            return area.translated(widget->mapTo(window.get(), QPoint()));
+        };
+        QWidget* header = control("Label3");
+        // The list's border covers the header's last row of pixels.
+        QRect headerArea = areaOf(header, header->rect());
+        headerArea.setBottom(std::min(headerArea.bottom(), list()->y() - 1));
+        const auto names = groupsIn(headerArea);
+        const QRect firstLine = list()->visualItemRect(list()->item(0));
+        const auto columns = groupsIn(areaOf(list()->viewport(), firstLine));
+        QCOMPARE(names.size(), std::size_t(3));
+        QCOMPARE(columns.size(), std::size_t(3));
+        for (std::size_t i = 0; i < 3; ++i) {
+            const double offset = (names[i].first + names[i].second) / 2.0 -
+                                  (columns[i].first + columns[i].second) / 2.0;
+            qInfo("group %zu: header %d-%d, column %d-%d, centres %.1f px apart", i + 1,
+                  names[i].first, names[i].second, columns[i].first, columns[i].second, offset);
+            QVERIFY(std::abs(offset) <= character);
+        }
     }
 
     void importStopsSilentlyAtABadRecordAndKeepsWhatItListed() {

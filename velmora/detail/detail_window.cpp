@@ -8,6 +8,7 @@
 #include "coloured_button.h"
 #include "compact_label.h"
 #include "design_font.h"
+#include "keyboard_buttons.h"
 #include "layout_control.h"
 #include "module1.h"
 #include "shape_control.h"
@@ -99,6 +100,7 @@ dkwj::dkwj(Toolkit& toolkit, DragAnchor& dragAnchor)
     setPalette(background);
     setMouseTracking(true);
     buildControls();
+    useWindowsButtonKeys(*this);
     resizeInTwips(clientWidth, clientHeight);
     Module1::RememberLayout(*this);
 }

@@ -1,4 +1,5 @@
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPushButton>
 #include <QTest>
@@ -15,16 +16,21 @@ class LayoutControlsTest : public QObject {
   private slots:
     void initTestCase() { registerFontSubstitutes(); }
 
-    void windowsFacesResolveToFacesThatHoldChinese() {
+    void windowsFacesResolveToChineseFacesWithHalfWidthLatin() {
         const struct {
             const char* face;
             const char* resolved;
-        } cases[] = {{"黑体", "Noto Sans CJK SC"},
-                     {"新宋体", "Noto Serif CJK SC"},
-                     {"宋体", "Noto Serif CJK SC"}};
+        } cases[] = {{"黑体", "Noto Sans Mono CJK SC"},
+                     {"新宋体", "AR PL UMing CN"},
+                     {"宋体", "AR PL UMing CN"}};
         for (const auto& c : cases) {
-            QCOMPARE(QFontInfo(QFont(QString::fromUtf8(c.face), 12)).family(),
-                     QString::fromUtf8(c.resolved));
+            const QFont font(QString::fromUtf8(c.face), 18);
+            QCOMPARE(QFontInfo(font).family(), QString::fromUtf8(c.resolved));
+            const QFontMetricsF metrics(font);
+            const double chinese = metrics.horizontalAdvance(QStringLiteral("时"));
+            for (const QChar latin : QStringLiteral("0M -i")) {
+                QVERIFY(qAbs(metrics.horizontalAdvance(latin) - chinese / 2) < 0.05);
+            }
         }
         QCOMPARE(QFontInfo(QFont(QStringLiteral("MS Sans Serif"), 12)).family(),
                  QFontInfo(QFont(QStringLiteral("Sans Serif"), 12)).family());
@@ -51,6 +57,9 @@ class LayoutControlsTest : public QObject {
         QCOMPARE(image.pixelColor(50, 50), QColor(Qt::white));
         QVERIFY(image.pixelColor(50, 45) != QColor(Qt::white));
         QVERIFY(image.pixelColor(95, 50) != QColor(Qt::white));
+        // Flat ends: nothing beyond the end points.
+        QCOMPARE(image.pixelColor(10, 50), QColor(Qt::white));
+        QVERIFY(image.pixelColor(9, 50) != QColor(Qt::white));
     }
 
     void shapeDrawsItsOutlineInsideItselfAndLeavesTheMiddleUnfilled() {

@@ -58,7 +58,8 @@ void LineControl::coverLine() {
 
 void LineControl::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setPen(QPen(lineColor_, lineWidth_, Qt::SolidLine, Qt::RoundCap));
+    // Flat ends stop at the end points, so a line that divides an outline stays inside it.
+    painter.setPen(QPen(lineColor_, lineWidth_, Qt::SolidLine, Qt::FlatCap));
     const QPoint origin = geometry().topLeft();
     painter.drawLine(startPixel() - origin, endPixel() - origin);
 }

@@ -86,6 +86,28 @@ class QtToolkitTest : public QObject {
         QCOMPARE(seen.buttons, QMessageBox::Yes | QMessageBox::No);
     }
 
+    void enterPressesTheFocusedButtonOfAQuestion_data() {
+        QTest::addColumn<int>("focused");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("agreed");
+        QTest::newRow("Yes, Return") << int(QMessageBox::Yes) << int(Qt::Key_Return) << true;
+        QTest::newRow("No, Return") << int(QMessageBox::No) << int(Qt::Key_Return) << false;
+        QTest::newRow("No, keypad Enter") << int(QMessageBox::No) << int(Qt::Key_Enter) << false;
+    }
+
+    void enterPressesTheFocusedButtonOfAQuestion() {
+        QFETCH(int, focused);
+        QFETCH(int, key);
+        QFETCH(bool, agreed);
+        whenShown<QMessageBox>([focused, key](QMessageBox& box) {
+            QApplication::setActiveWindow(&box);
+            QAbstractButton* button = box.button(QMessageBox::StandardButton(focused));
+            button->setFocus();
+            QTest::keyClick(button, Qt::Key(key));
+        });
+        QCOMPARE(toolkit.askYesNo(nullptr, QStringLiteral("确定退出？")), agreed);
+    }
+
     void fileDialogListsTheDescriptionAsWrittenAndGivesTheChosenFile() {
         QTemporaryDir folder;
         const QString backup = folder.filePath(QStringLiteral("备份.rcp"));
