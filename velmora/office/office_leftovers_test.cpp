@@ -29,9 +29,14 @@ using ::testing::Not;
 using ::testing::StartsWith;
 using namespace std::chrono_literals;
 
+// A file's text; empty when it cannot be read, as a file under /proc of a process that ended.
 std::string fileText(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    try {
+        return {std::istreambuf_iterator<char>(in), {}};
+    } catch (const std::ios_base::failure&) {
+        return {};
+    }
 }
 
 // The office process of this test's exports: its command line names the test's cache folder.
@@ -121,6 +126,8 @@ class OfficeLeftovers : public ::testing::Test {
     static int exitStatus(pid_t exporter) {
         int status = 0;
         waitpid(exporter, &status, 0);
+        EXPECT_FALSE(WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL)
+            << "ended by signal " << WTERMSIG(status);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 

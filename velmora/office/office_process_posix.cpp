@@ -96,6 +96,12 @@ OfficeProcess::OfficeProcess(const std::filesystem::path& program,
     const std::vector<char*> argv = pointersTo(commandLine);
     std::vector<std::string> variables = environmentWith(environment);
     const std::vector<char*> envp = pointersTo(variables);
+    // We talk to the office through a pipe: should it be killed, a write to it has to fail, not
+    // end this program. The office itself gets the default back before it starts.
+    struct sigaction pipeAction {};
+    if (sigaction(SIGPIPE, nullptr, &pipeAction) == 0 && pipeAction.sa_handler == SIG_DFL) {
+        ::signal(SIGPIPE, SIG_IGN);
+    }
 
     // The child reports a failed exec through this pipe; it closes unread when exec succeeds.
     int errorPipe[2];
@@ -214,8 +220,17 @@ std::filesystem::path userCacheFolder() {
 }
 
 std::optional<std::uint64_t> processStart(std::uint64_t id) {
-    std::ifstream stat("/proc/" + std::to_string(id) + "/stat");
-    const std::string text{std::istreambuf_iterator<char>(stat), {}};
+    // Read with plain calls: a process that ends meanwhile makes the read fail, which the
+    // standard streams would throw at.
+    std::string text;
+    if (const int stat =
+            open(("/proc/" + std::to_string(id) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+        stat >= 0) {
+        char buffer[1024];
+        const ssize_t got = read(stat, buffer, sizeof buffer);
+        text.assign(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
+        close(stat);
+    }
     // The program's name, in parentheses, may hold anything; the fields follow the last one.
     const auto nameEnd = text.rfind(')');
     if (nameEnd == std::string::npos) {
