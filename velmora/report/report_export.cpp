@@ -1,10 +1,11 @@
 #include "report_export.h"
 
 #include <QCursor>
-#include <QDir>
 #include <QGuiApplication>
 
 #include <exception>
+
+#include "standard_report_locations.h"
 
 namespace velmora {
 namespace {
@@ -29,10 +30,9 @@ void exportReport(int selectedIndex, const RecordTable& table, Toolkit& toolkit,
     QString report;
     try {
         const BusyCursor busy;
-        // Qt names folders with "/" everywhere; the report's path is handed on in the system's
-        // form.
+        const ReportLocations locations = standardReportLocations(programFolder);
         report = QString::fromStdString(writeReport(
-            table.row(selectedIndex), QDir::toNativeSeparators(programFolder).toStdString(),
+            table.row(selectedIndex), locations.templateFile, locations.reportFolder,
             [&toolkit] { return toolkit.startOffice(); }, now));
     } catch (const std::exception& failure) {
         toolkit.showNotice(parent, QStringLiteral("试验报告没有导出。\n") +

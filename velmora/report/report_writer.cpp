@@ -42,10 +42,10 @@ int createNewFile(const std::string& path) {
 
 // Claims the first free report name of this second, so that a report saved in the same second
 // as an earlier one (by this program or another) never replaces it.
-std::string claimReportPath(const std::string& programFolder, const LocalTime& time) {
+std::string claimReportPath(const std::string& folder, const LocalTime& time) {
     constexpr int copiesPerSecond = 1000;
     for (int copy = 1; copy <= copiesPerSecond; ++copy) {
-        const std::string path = reportPath(programFolder, time, hostPlatform, copy);
+        const std::string path = reportPath(folder, time, hostPlatform, copy);
         const int error = createNewFile(path);
         if (error == 0) {
             return path;
@@ -54,19 +54,19 @@ std::string claimReportPath(const std::string& programFolder, const LocalTime& t
             break;
         }
     }
-    throw folderNotWritable(reportFolder(programFolder));
+    throw folderNotWritable(folder);
 }
 
 }  // namespace
 
-std::string writeReport(const TestRecord& record, const std::string& programFolder,
-                        const OfficeStarter& startOffice, const Clock& now) {
+std::string writeReport(const TestRecord& record, const std::string& templateFile,
+                        const std::string& reportFolder, const OfficeStarter& startOffice,
+                        const Clock& now) {
     const auto fields = reportFields(record);
-    const std::string templateFile = templatePath(programFolder);
     if (!std::filesystem::is_regular_file(fileSystemPath(templateFile))) {
         throw ReportFailure("找不到报告模板：" + templateFile);
     }
-    prepareReportFolder(reportFolder(programFolder));
+    prepareReportFolder(reportFolder);
 
     const std::unique_ptr<OfficeAutomation> office = startOffice();
     office->openDocument(templateFile);
@@ -74,7 +74,7 @@ std::string writeReport(const TestRecord& record, const std::string& programFold
         office->goToBookmark(field.bookmark);
         office->typeText(field.text);
     }
-    const std::string report = claimReportPath(programFolder, now());
+    const std::string report = claimReportPath(reportFolder, now());
     // The export fails as a whole, a refused quit included: no report is left of a failed one.
     try {
         office->saveFirstDocumentAs(report);
