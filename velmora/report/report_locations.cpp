@@ -18,9 +18,10 @@ bool isFile(const std::string& path) {
 
 }  // namespace
 
-ReportLocations reportLocations(const DesktopFolders& folders, Platform platform) {
+ReportLocations reportLocations(const DesktopFolders& folders, const FolderProbe& canWrite,
+                                Platform platform) {
     const std::string besideProgram = templatePath(folders.programFolder, platform);
-    if (folders.programFolderWritable && isFile(besideProgram)) {
+    if (isFile(besideProgram) && canWrite(folders.programFolder)) {
         return {besideProgram, reportFolder(folders.programFolder, platform)};
     }
     std::vector<std::string> candidates{besideProgram};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "scratch_folder.h"
@@ -45,16 +46,24 @@ TEST_P(ReportLocationsTable, TakesTheFirstTemplateInLookupOrder) {
     }
     const DesktopFolders folders{
         (scratch.path() / "bin").string(),
-        c.writable,
         {(scratch.path() / "home-data").string(), (scratch.path() / "system-data").string()},
         (scratch.path() / "Documents").string()};
 
-    const ReportLocations found = reportLocations(folders);
+    std::vector<std::string> probed;
+    const ReportLocations found = reportLocations(folders, [&](const std::string& folder) {
+        probed.push_back(folder);
+        return c.writable;
+    });
 
     EXPECT_EQ(found.templateFile, templateIn(c.expectedTemplate).string());
     const auto expectedFolder = c.reportsBesideProgram ? scratch.path() / "bin" / "temp"
                                                        : scratch.path() / "Documents" / "Velmora";
     EXPECT_EQ(found.reportFolder, expectedFolder.string());
+    // A program folder without a template is never written to, not even by the probe.
+    const bool templateBeside =
+        std::find(c.templates.begin(), c.templates.end(), program) != c.templates.end();
+    EXPECT_EQ(probed, templateBeside ? std::vector<std::string>{folders.programFolder}
+                                     : std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -70,11 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReportLocations, InstalledFoldersInTheWindowsForm) {
     const DesktopFolders folders{"C:\\Program Files\\Velmora",
-                                 false,
                                  {"C:\\Users\\op\\AppData\\Local", "C:\\ProgramData"},
                                  "C:\\Users\\op\\Documents"};
     EXPECT_EQ(
-        reportLocations(folders, Platform::windows),
+        reportLocations(folders, canCreateFilesIn, Platform::windows),
         (ReportLocations{"C:\\ProgramData\\velmora\\bg.doc", "C:\\Users\\op\\Documents\\Velmora"}));
 }
 

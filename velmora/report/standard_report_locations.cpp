@@ -15,7 +15,6 @@ std::string nativePath(const QString& path) {
 ReportLocations standardReportLocations(const QString& programFolder) {
     DesktopFolders folders;
     folders.programFolder = nativePath(programFolder);
-    folders.programFolderWritable = canCreateFilesIn(folders.programFolder);
     // The generic data folders name "velmora" themselves; the application's own data folder
     // would follow the executable's capitalised name.
     for (const QString& data :
