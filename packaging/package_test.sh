@@ -8,7 +8,8 @@ source=$2
 export_once=$3
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+xserver=
+trap '[[ -z $xserver ]] || kill "$xserver"; rm -rf "$work"' EXIT
 chmod 755 "$work"
 fail() {
   echo "FAIL: $*" >&2
@@ -95,11 +96,26 @@ as_user rcpdump "$source/samples/demo.rcp" >"$work/listed" || fail "unpacked rcp
 "$build/bin/rcpdump" "$source/samples/demo.rcp" >"$work/expected"
 [[ -s $work/listed ]] && cmp -s "$work/listed" "$work/expected" || fail "rcpdump's lines"
 
-# The menu entries' commands start the programs, which stay up until they are ended.
+# The menu entries' commands start the programs on an X display of the test's own: each shows
+# its window with its icon and stays up until it is ended.
+Xvfb -displayfd 3 -ac -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>/dev/null &
+xserver=$!
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+[[ -s $work/display ]] || fail "Xvfb did not start"
+display=:$(cat "$work/display")
+has_icon() { DISPLAY=$display xprop -id "$1" _NET_WM_ICON | grep -q 'Icon ('; }
 for desktop in "$root"/usr/share/applications/*.desktop; do
   command=$(sed -n 's/^Exec=//p' "$desktop")
+  as_user env DISPLAY="$display" QT_QPA_PLATFORM=xcb timeout 8 $command 2>"$work/stderr" &
+  program=$!
+  window=$(DISPLAY=$display timeout 6 xdotool search --sync --onlyvisible --class "^$command\$") || true
+  [[ -n $window ]] || { cat "$work/stderr"; fail "$command showed no window"; }
+  # The window system may be told the icon just after the window is shown.
+  window=${window%%$'\n'*}
+  for _ in $(seq 30); do has_icon "$window" && break || sleep 0.1; done
+  has_icon "$window" || fail "$command's window has no icon"
   status=0
-  as_user timeout 3 $command 2>"$work/stderr" || status=$?
+  wait "$program" || status=$?
   [[ $status == 124 ]] || { cat "$work/stderr"; fail "$command ended with status $status"; }
 done
 
