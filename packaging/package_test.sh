@@ -103,7 +103,8 @@ xserver=$!
 for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
 [[ -s $work/display ]] || fail "Xvfb did not start"
 display=:$(cat "$work/display")
-has_icon() { DISPLAY=$display xprop -id "$1" _NET_WM_ICON | grep -q 'Icon ('; }
+# grep reads to the end: under pipefail, a writer cut off by an early match would fail the check.
+has_icon() { DISPLAY=$display xprop -id "$1" _NET_WM_ICON | grep 'Icon (' >/dev/null; }
 for desktop in "$root"/usr/share/applications/*.desktop; do
   command=$(sed -n 's/^Exec=//p' "$desktop")
   as_user env DISPLAY="$display" QT_QPA_PLATFORM=xcb timeout 8 $command 2>"$work/stderr" &
@@ -113,7 +114,8 @@ for desktop in "$root"/usr/share/applications/*.desktop; do
   # The window system may be told the icon just after the window is shown.
   window=${window%%$'\n'*}
   for _ in $(seq 30); do has_icon "$window" && break || sleep 0.1; done
-  has_icon "$window" || fail "$command's window has no icon"
+  has_icon "$window" ||
+    { DISPLAY=$display xprop -id "$window" | cut -c1-100; fail "$command's window has no icon"; }
   status=0
   wait "$program" || status=$?
   [[ $status == 124 ]] || { cat "$work/stderr"; fail "$command ended with status $status"; }
@@ -124,7 +126,7 @@ done
 report=$(as_user "$export_once" "$root/usr/bin") || fail "export"
 [[ $report =~ ^$home/Documents/Velmora/[0-9]{8}-[0-9]{6}\.doc$ ]] || fail "report at $report"
 [[ $(stat -c %U "$report") == nobody ]] || fail "report's owner"
-antiword -m UTF-8.txt "$report" | grep -q '012-345' || fail "report's content"
+antiword -m UTF-8.txt "$report" | grep '012-345' >/dev/null || fail "report's content"
 cmp -s "$root/usr/share/velmora/bg.doc" "$source/velmora/report/template/bg.doc" ||
   fail "template changed"
 [[ ! -e $root/usr/bin/temp ]] || fail "report folder beside the program"
