@@ -15,6 +15,7 @@ packages=(
   catdoc antiword hyperfine xdg-utils
   g++-mingw-w64-x86-64
   librsvg2-bin ccache procps
+  lintian desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

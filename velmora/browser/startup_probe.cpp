@@ -8,6 +8,7 @@
 
 #include "font_substitutes.h"
 #include "main_window.h"
+#include "program_icon.h"
 #include "qt_toolkit.h"
 
 namespace {
@@ -26,6 +27,8 @@ class QuitAfterFirstPaint final : public QObject {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // Both windows take the application's icon: the detail window has no owner to take it from.
+    QApplication::setWindowIcon(velmora::programIcon());
     velmora::registerFontSubstitutes();
     velmora::QtToolkit toolkit;
     velmora::MainWindow window(toolkit);

@@ -1,10 +1,12 @@
-// Exports one report of a fixed record into the given program folder (which must hold bg.doc),
-// without any window: the way to time an export from the command line. Exit status 0 only for a
-// verified report; a failure is told on stderr in the operator's words.
+// Exports one report of a fixed record as Velmora would from the given program folder, without
+// any window: the way to time an export from the command line, and to export through an
+// installed template and into the user's documents. Exit status 0 only for a verified report; a
+// failure is told on stderr in the operator's words.
 #include <iostream>
 
 #include "office_start.h"
 #include "report_writer.h"
+#include "standard_report_locations.h"
 
 int main(int argc, char* argv[]) {
     if (argc != 2) {
@@ -38,7 +40,11 @@ int main(int argc, char* argv[]) {
         record[column] = text;
     }
     try {
-        std::cout << velmora::writeReport(record, argv[1], velmora::startInstalledOffice) << "\n";
+        const velmora::ReportLocations locations =
+            velmora::standardReportLocations(QString::fromLocal8Bit(argv[1]));
+        std::cout << velmora::writeReport(record, locations.templateFile, locations.reportFolder,
+                                          velmora::startInstalledOffice)
+                  << "\n";
     } catch (const std::exception& failure) {
         std::cerr << velmora::reportNotExportedMessage(failure.what()) << "\n";
         return 1;

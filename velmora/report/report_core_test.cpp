@@ -92,7 +92,8 @@ class ReportPathTable : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(ReportPathTable, JoinsFolderTempAndStamp) {
     const PathCase& c = GetParam();
-    EXPECT_EQ(reportPath(c.folder, c.time, c.platform, c.copy), c.expected);
+    EXPECT_EQ(reportPath(reportFolder(c.folder, c.platform), c.time, c.platform, c.copy),
+              c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

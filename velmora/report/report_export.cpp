@@ -1,12 +1,13 @@
 #include "report_export.h"
 
 #include <QCursor>
-#include <QDir>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
 
 #include <exception>
+
+#include "standard_report_locations.h"
 
 namespace velmora {
 namespace {
@@ -31,10 +32,9 @@ void exportReport(int selectedIndex, const RecordTable& table, Toolkit& toolkit,
     QString report;
     try {
         const BusyCursor busy;
-        // Qt names folders with "/" everywhere; the report's path is handed on in the system's
-        // form.
+        const ReportLocations locations = standardReportLocations(programFolder);
         report = QString::fromStdString(writeReport(
-            table.row(selectedIndex), QDir::toNativeSeparators(programFolder).toStdString(),
+            table.row(selectedIndex), locations.templateFile, locations.reportFolder,
             [&toolkit] { return toolkit.startOffice(); }, now));
     } catch (const std::exception& failure) {
         toolkit.showNotice(parent,

@@ -11,8 +11,9 @@ class QWidget;
 namespace velmora {
 
 // The main window's "导出试验报告": types the selected record (-1 for none) into the report
-// template in the program's folder, saves it under its time stamp in the folder temp beside it
-// and hands it to the desktop's opener. A missing selection or any failure is told in a notice
+// template, saves it under its time stamp in the report folder (both beside the program in a
+// copied program folder, otherwise as standardReportLocations finds them) and hands it to the
+// desktop's opener. A missing selection or any failure is told in a notice
 // over parent; nothing but a new report file is ever left behind.
 void exportReport(int selectedIndex, const RecordTable& table, Toolkit& toolkit, QWidget* parent,
                   const QString& programFolder, const Clock& now = currentLocalTime);

@@ -9,6 +9,8 @@ char separator(Platform platform) {
     return platform == Platform::windows ? '\\' : '/';
 }
 
+}  // namespace
+
 // A folder at the root of a drive or of the file system already ends with its separator.
 std::string joinPath(const std::string& folder, const std::string& name, Platform platform) {
     const char sep = separator(platform);
@@ -17,8 +19,6 @@ std::string joinPath(const std::string& folder, const std::string& name, Platfor
     }
     return folder + sep + name;
 }
-
-}  // namespace
 
 std::string templatePath(const std::string& programFolder, Platform platform) {
     return joinPath(programFolder, "bg.doc", platform);
@@ -35,13 +35,13 @@ std::string timeStamp(const LocalTime& t) {
     return text;
 }
 
-std::string reportPath(const std::string& programFolder, const LocalTime& time, Platform platform,
+std::string reportPath(const std::string& reportFolder, const LocalTime& time, Platform platform,
                        int copyNumber) {
     std::string name = timeStamp(time);
     if (copyNumber > 1) {
         name += "-" + std::to_string(copyNumber);
     }
-    return joinPath(reportFolder(programFolder, platform), name + ".doc", platform);
+    return joinPath(reportFolder, name + ".doc", platform);
 }
 
 OpenerCommand openDocumentCommand(const std::string& reportPath, Platform platform) {

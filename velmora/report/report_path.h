@@ -24,10 +24,15 @@ std::string reportFolder(const std::string& programFolder, Platform platform = h
 // "YYYYMMDD-HHMMSS" on the 24-hour clock, whatever the regional settings say.
 std::string timeStamp(const LocalTime& time);
 
-// Where a report saved at the given time goes. A copy number above 1 tells apart reports saved
-// within the same second ("-2", "-3", ...), so that no report is ever written over.
-std::string reportPath(const std::string& programFolder, const LocalTime& time,
+// Where in the report folder a report saved at the given time goes. A copy number above 1 tells
+// apart reports saved within the same second ("-2", "-3", ...), so that no report is ever
+// written over.
+std::string reportPath(const std::string& reportFolder, const LocalTime& time,
                        Platform platform = hostPlatform, int copyNumber = 1);
+
+// The folder joined with a name in it.
+std::string joinPath(const std::string& folder, const std::string& name,
+                     Platform platform = hostPlatform);
 
 // The process that opens a saved report in the desktop's application for it, started without
 // waiting for it. On Windows the pieces are joined into one command line and carry their own

@@ -19,10 +19,10 @@ ReportFailure folderNotWritable(const std::string& folder) {
 
 // Claims the first free report name of this second, so that a report saved in the same second
 // as an earlier one (by this program or another) never replaces it.
-std::string claimReportPath(const std::string& programFolder, const LocalTime& time) {
+std::string claimReportPath(const std::string& folder, const LocalTime& time) {
     constexpr int copiesPerSecond = 1000;
     for (int copy = 1; copy <= copiesPerSecond; ++copy) {
-        const std::string path = reportPath(programFolder, time, hostPlatform, copy);
+        const std::string path = reportPath(folder, time, hostPlatform, copy);
         const int error = createNewFile(path);
         if (error == 0) {
             return path;
@@ -31,7 +31,7 @@ std::string claimReportPath(const std::string& programFolder, const LocalTime& t
             break;
         }
     }
-    throw folderNotWritable(reportFolder(programFolder));
+    throw folderNotWritable(folder);
 }
 
 }  // namespace
@@ -78,15 +78,15 @@ void typeReport(OfficeAutomation& office, const std::string& templateFile,
     }
 }
 
-std::string writeReport(const TestRecord& record, const std::string& programFolder,
-                        const OfficeStarter& startOffice, const Clock& now) {
-    const std::string templateFile = templatePath(programFolder);
+std::string writeReport(const TestRecord& record, const std::string& templateFile,
+                        const std::string& reportFolder, const OfficeStarter& startOffice,
+                        const Clock& now) {
     requireTemplate(templateFile);
-    prepareReportFolder(reportFolder(programFolder));
+    prepareReportFolder(reportFolder);
 
     const std::unique_ptr<OfficeAutomation> office = startOffice();
     typeReport(*office, templateFile, record);
-    const std::string report = claimReportPath(programFolder, now());
+    const std::string report = claimReportPath(reportFolder, now());
     // The export fails as a whole, a refused quit included: no report is left of a failed one.
     try {
         office->saveFirstDocumentAs(report);

@@ -39,7 +39,7 @@ std::string contentOf(const std::filesystem::path& file) {
     return text.str();
 }
 
-// A program folder holding a template, a record to export and a fake office.
+// A folder holding a template and its report folder, a record to export and a fake office.
 class WriteReport : public ::testing::Test {
   protected:
     WriteReport() {
@@ -51,8 +51,8 @@ class WriteReport : public ::testing::Test {
     }
 
     std::string write() {
-        return writeReport(record, folder.path().string(), testing::fakeOffice(log),
-                           [] { return exportTime; });
+        return writeReport(record, (folder.path() / "bg.doc").string(), temp().string(),
+                           testing::fakeOffice(log), [] { return exportTime; });
     }
 
     std::filesystem::path temp() const { return folder.path() / "temp"; }
@@ -101,6 +101,15 @@ TEST_F(WriteReport, SecondReportOfTheSameSecondGetsItsOwnName) {
     EXPECT_EQ(std::filesystem::path(third).filename(), "20110704-150309-3.doc");
     EXPECT_THAT(contentOf(first), HasSubstr("first report, kept"));
     EXPECT_THAT(contentOf(second), HasSubstr("012-345"));
+}
+
+TEST_F(WriteReport, ReportFolderIsMadeWithItsMissingParents) {
+    const auto documents = folder.path() / "Documents" / "Velmora";
+    const std::string report =
+        writeReport(record, (folder.path() / "bg.doc").string(), documents.string(),
+                    testing::fakeOffice(log), [] { return exportTime; });
+    EXPECT_EQ(report, (documents / "20110704-150309.doc").string());
+    EXPECT_THAT(filesIn(documents), ElementsAre("20110704-150309.doc"));
 }
 
 TEST_F(WriteReport, MissingTemplateStartsNoOfficeAndWritesNothing) {
@@ -190,7 +199,7 @@ TEST_F(WriteReport, RefusedSaveOrQuitLeavesNoReport) {
 }
 
 TEST_F(WriteReport, OfficeThatCannotStartWritesNothing) {
-    EXPECT_THROW(writeReport(record, folder.path().string(),
+    EXPECT_THROW(writeReport(record, (folder.path() / "bg.doc").string(), temp().string(),
                              []() -> std::unique_ptr<OfficeAutomation> {
                                  throw OfficeFailure("没有找到可用的办公软件");
                              }),

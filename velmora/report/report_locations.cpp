@@ -1,0 +1,59 @@
+#include "report_locations.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+namespace velmora {
+namespace {
+
+std::filesystem::path fileSystemPath(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+bool isFile(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::is_regular_file(fileSystemPath(path), ignored);
+}
+
+}  // namespace
+
+ReportLocations reportLocations(const DesktopFolders& folders, const FolderProbe& canWrite,
+                                Platform platform) {
+    const std::string besideProgram = templatePath(folders.programFolder, platform);
+    if (isFile(besideProgram) && canWrite(folders.programFolder)) {
+        return {besideProgram, reportFolder(folders.programFolder, platform)};
+    }
+    std::vector<std::string> candidates{besideProgram};
+    for (const std::string& data : folders.dataFolders) {
+        candidates.push_back(joinPath(joinPath(data, "velmora", platform), "bg.doc", platform));
+    }
+    std::string templateFile = candidates.back();
+    for (const std::string& candidate : candidates) {
+        if (isFile(candidate)) {
+            templateFile = candidate;
+            break;
+        }
+    }
+    return {templateFile, joinPath(folders.documentsFolder, "Velmora", platform)};
+}
+
+bool canCreateFilesIn(const std::string& folder) {
+    std::random_device random;
+    const std::filesystem::path probe =
+        fileSystemPath(folder) / (".velmora-probe-" + std::to_string(random()));
+#ifdef _WIN32
+    std::FILE* file = _wfopen(probe.c_str(), L"wx");
+#else
+    std::FILE* file = std::fopen(probe.c_str(), "wx");
+#endif
+    if (file == nullptr) {
+        return false;
+    }
+    std::fclose(file);
+    std::error_code ignored;
+    std::filesystem::remove(probe, ignored);
+    return true;
+}
+
+}  // namespace velmora

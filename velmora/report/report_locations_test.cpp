@@ -1,0 +1,97 @@
+#include "report_locations.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "scratch_folder.h"
+
+namespace velmora {
+namespace {
+
+enum Where { program, user, system };
+
+struct LocationCase {
+    const char* name;
+    bool writable;
+    std::vector<Where> templates;  // the folders that hold a bg.doc
+    Where expectedTemplate;
+    bool reportsBesideProgram;
+};
+
+// A program folder, a user's and a system's data folder, and a documents folder, all empty.
+class ReportLocationsTable : public ::testing::TestWithParam<LocationCase> {
+  protected:
+    std::filesystem::path templateIn(Where where) const {
+        switch (where) {
+            case program:
+                return scratch.path() / "bin" / "bg.doc";
+            case user:
+                return scratch.path() / "home-data" / "velmora" / "bg.doc";
+            case system:
+                break;
+        }
+        return scratch.path() / "system-data" / "velmora" / "bg.doc";
+    }
+
+    testing::ScratchFolder scratch;
+};
+
+TEST_P(ReportLocationsTable, TakesTheFirstTemplateInLookupOrder) {
+    const LocationCase& c = GetParam();
+    for (Where where : c.templates) {
+        std::filesystem::create_directories(templateIn(where).parent_path());
+        std::ofstream(templateIn(where)) << "template";
+    }
+    const DesktopFolders folders{
+        (scratch.path() / "bin").string(),
+        {(scratch.path() / "home-data").string(), (scratch.path() / "system-data").string()},
+        (scratch.path() / "Documents").string()};
+
+    std::vector<std::string> probed;
+    const ReportLocations found = reportLocations(folders, [&](const std::string& folder) {
+        probed.push_back(folder);
+        return c.writable;
+    });
+
+    EXPECT_EQ(found.templateFile, templateIn(c.expectedTemplate).string());
+    const auto expectedFolder = c.reportsBesideProgram ? scratch.path() / "bin" / "temp"
+                                                       : scratch.path() / "Documents" / "Velmora";
+    EXPECT_EQ(found.reportFolder, expectedFolder.string());
+    // A program folder without a template is never written to, not even by the probe.
+    const bool templateBeside =
+        std::find(c.templates.begin(), c.templates.end(), program) != c.templates.end();
+    EXPECT_EQ(probed, templateBeside ? std::vector<std::string>{folders.programFolder}
+                                     : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LookupOrder, ReportLocationsTable,
+    ::testing::Values(
+        LocationCase{"portable", true, {program, user, system}, program, true},
+        LocationCase{"installedWithTemplateBeside", false, {program, user, system}, program, false},
+        LocationCase{"writableFolderWithoutTemplate", true, {user, system}, user, false},
+        LocationCase{"usersTemplateBeforeTheSystems", false, {user, system}, user, false},
+        LocationCase{"systemsTemplate", false, {system}, system, false},
+        LocationCase{"noTemplateNamesTheSystemsPlace", false, {}, system, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReportLocations, InstalledFoldersInTheWindowsForm) {
+    const DesktopFolders folders{"C:\\Program Files\\Velmora",
+                                 {"C:\\Users\\op\\AppData\\Local", "C:\\ProgramData"},
+                                 "C:\\Users\\op\\Documents"};
+    EXPECT_EQ(
+        reportLocations(folders, canCreateFilesIn, Platform::windows),
+        (ReportLocations{"C:\\ProgramData\\velmora\\bg.doc", "C:\\Users\\op\\Documents\\Velmora"}));
+}
+
+TEST(CanCreateFilesIn, ProbesAndLeavesNothingBehind) {
+    testing::ScratchFolder scratch;
+    EXPECT_TRUE(canCreateFilesIn(scratch.path().string()));
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
+    EXPECT_FALSE(canCreateFilesIn((scratch.path() / "missing").string()));
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,29 @@
+#include "standard_report_locations.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace velmora {
+namespace {
+
+std::string nativePath(const QString& path) {
+    return QDir::toNativeSeparators(path).toStdString();
+}
+
+}  // namespace
+
+ReportLocations standardReportLocations(const QString& programFolder) {
+    DesktopFolders folders;
+    folders.programFolder = nativePath(programFolder);
+    // The generic data folders name "velmora" themselves; the application's own data folder
+    // would follow the executable's capitalised name.
+    for (const QString& data :
+         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        folders.dataFolders.push_back(nativePath(data));
+    }
+    folders.documentsFolder =
+        nativePath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    return reportLocations(folders);
+}
+
+}  // namespace velmora

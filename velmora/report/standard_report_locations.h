@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+#include "report_locations.h"
+
+namespace velmora {
+
+// The export's template and report folder for a program in programFolder, from the folders
+// the desktop names for this user (QStandardPaths).
+ReportLocations standardReportLocations(const QString& programFolder);
+
+}  // namespace velmora
