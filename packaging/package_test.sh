@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian packages from a build folder, checks them with Debian's own tools, unpacks
 # them and runs the unpacked programs as an ordinary user with a home of its own.
-# Usage: package_test.sh BUILD_DIR SOURCE_DIR EXPORT_ONCE
+# Usage: package_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
 source=$2
-export_once=$3
 
 work=$(mktemp -d)
 xserver=
@@ -30,21 +29,17 @@ hicolor() {
   echo "usr/share/icons/hicolor/scalable/apps/$1.svg"
 }
 velmora_files=(
-  usr/bin/Velmora usr/bin/rcpdump
+  usr/bin/Velmora usr/bin/rcpdump usr/bin/rcpreport
+  "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/velmora/libvelmora-libreoffice.so"
   usr/share/applications/org.velmora.Velmora.desktop
   usr/share/doc/velmora/changelog.gz usr/share/doc/velmora/copyright
   $(hicolor velmora 16 32 48 64 128 256)
   usr/share/lintian/overrides/velmora
   usr/share/man/man1/Velmora.1.gz usr/share/man/man1/rcpdump.1.gz
+  usr/share/man/man1/rcpreport.1.gz
   usr/share/metainfo/org.velmora.Velmora.metainfo.xml
   usr/share/velmora/bg.doc
 )
-if [[ -e $build/bin/libvelmora-libreoffice.so ]]; then
-  velmora_files+=("usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/velmora/libvelmora-libreoffice.so")
-fi
-if [[ -e $build/bin/rcpreport ]]; then
-  velmora_files+=(usr/bin/rcpreport usr/share/man/man1/rcpreport.1.gz)
-fi
 rescalc_files=(
   usr/bin/rescalc
   usr/share/applications/org.velmora.rescalc.desktop
@@ -121,12 +116,16 @@ for desktop in "$root"/usr/share/applications/*.desktop; do
   [[ $status == 124 ]] || { cat "$work/stderr"; fail "$command ended with status $status"; }
 done
 
-# An export as the unpacked Velmora would make it: its folder cannot be written, so the template
-# comes from the unpacked data folder and the report goes into the user's documents.
-report=$(as_user "$export_once" "$root/usr/bin") || fail "export"
-[[ $report =~ ^$home/Documents/Velmora/[0-9]{8}-[0-9]{6}\.doc$ ]] || fail "report at $report"
+# A report through the unpacked rcpreport and its office plugin, found as an installed Velmora
+# finds them: the program's folder cannot be written, so the template comes from the unpacked
+# data folder and the report goes into the user's documents.
+number=$("$build/bin/rcpdump" --csv "$source/samples/demo.rcp" | sed -n '2{s/\r$//;p}' |
+  awk -F, '{print $8 "-" $9}')
+report=$(as_user rcpreport "$source/samples/demo.rcp" 1) || fail "unpacked rcpreport"
+[[ $report =~ ^$home/Documents/Velmora/[0-9]{8}-[0-9]{6}-$number\.doc$ ]] ||
+  fail "report at $report"
 [[ $(stat -c %U "$report") == nobody ]] || fail "report's owner"
-antiword -m UTF-8.txt "$report" | grep '012-345' >/dev/null || fail "report's content"
+antiword -m UTF-8.txt "$report" | grep -e "$number" >/dev/null || fail "report's content"
 cmp -s "$root/usr/share/velmora/bg.doc" "$source/velmora/report/template/bg.doc" ||
   fail "template changed"
 [[ ! -e $root/usr/bin/temp ]] || fail "report folder beside the program"

@@ -43,11 +43,12 @@ std::filesystem::path programFolder() {
 }
 
 // Beside the program first, so that a build tree and a portable copy use their own plugin; then
-// where the package installs it.
+// where the package installs it, seen from the program's folder.
 std::vector<std::filesystem::path> pluginCandidates() {
-    std::vector<std::filesystem::path> candidates{programFolder() / pluginFileName};
-#ifdef VELMORA_PLUGIN_FOLDER
-    candidates.push_back(std::filesystem::path(VELMORA_PLUGIN_FOLDER) / pluginFileName);
+    const std::filesystem::path folder = programFolder();
+    std::vector<std::filesystem::path> candidates{folder / pluginFileName};
+#ifdef VELMORA_PLUGIN_FOLDER_FROM_PROGRAM
+    candidates.push_back(folder / VELMORA_PLUGIN_FOLDER_FROM_PROGRAM / pluginFileName);
 #endif
     return candidates;
 }

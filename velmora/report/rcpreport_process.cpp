@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "report_batch.h"
+#include "standard_report_locations.h"
 
 namespace velmora {
 namespace {
@@ -45,7 +46,8 @@ std::string programFolder() {
 int rcpreportProcess(int argc, char* argv[], const OfficeStarter& startOffice) {
     catchInterrupts();
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const BatchSetting setting{programFolder(), startOffice, &interrupted,
+    const BatchSetting setting{standardReportLocations(QString::fromStdString(programFolder())),
+                               startOffice, &interrupted,
                                ::isatty(STDERR_FILENO) == 1};
     return runRcpreport(args, std::cout, std::cerr, setting);
 }

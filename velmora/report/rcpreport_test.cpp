@@ -211,9 +211,14 @@ TEST_F(Rcpreport, CannotRunWithoutBackupRecordsTemplateOrOffice) {
     std::ofstream(program() / "bg.doc") << "plain text";
     EXPECT_EQ(run({backup().string()}), batchCannotRun);
     EXPECT_THAT(err(), HasSubstr("报告模板不是 Word 97 文档："));
+    // Neither beside the program nor in any data folder: the last place looked at is named.
     fs::remove(program() / "bg.doc");
-    EXPECT_EQ(run({backup().string()}), batchCannotRun);
-    EXPECT_THAT(err(), HasSubstr("找不到报告模板：" + (program() / "bg.doc").string()));
+    const fs::path data = scratch.path() / "no-data";
+    EXPECT_EQ(run({backup().string()}, {{"XDG_DATA_HOME", (data / "user").string()},
+                                        {"XDG_DATA_DIRS", (data / "system").string()}}),
+              batchCannotRun);
+    EXPECT_THAT(err(),
+                HasSubstr("找不到报告模板：" + (data / "system" / "velmora" / "bg.doc").string()));
     EXPECT_TRUE(!fs::exists(program() / "temp") || fs::is_empty(program() / "temp"));
     EXPECT_EQ(officeSessions(), "");
 }

@@ -308,9 +308,9 @@ int runRcpreport(std::span<const std::string> args, std::ostream& out, std::ostr
         return batchOk;
     }
 
-    const std::string templateFile = templatePath(setting.programFolder);
+    const std::string& templateFile = setting.locations.templateFile;
     const std::string folder =
-        arguments->folder.empty() ? reportFolder(setting.programFolder) : arguments->folder;
+        arguments->folder.empty() ? setting.locations.reportFolder : arguments->folder;
     ReportRun run(*arguments, templateFile, folder, setting);
     try {
         requireTemplate(templateFile);

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "report_locations.h"
 #include "report_writer.h"
 #include "test_record.h"
 
@@ -21,7 +22,7 @@ std::string testReportName(const TestRecord& record);
 
 // What rcpreport takes from the process it runs in.
 struct BatchSetting {
-    std::string programFolder;  // holds the template; the window's export writes beside it
+    ReportLocations locations;  // the window's export's template and report folder
     OfficeStarter startOffice;
     const std::atomic<bool>* interrupted;  // raised by Ctrl+C (SIGINT) or SIGTERM
     bool progressBar;                      // stderr is a terminal
