@@ -47,8 +47,7 @@ int rcpreportProcess(int argc, char* argv[], const OfficeStarter& startOffice) {
     catchInterrupts();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const BatchSetting setting{standardReportLocations(QString::fromStdString(programFolder())),
-                               startOffice, &interrupted,
-                               ::isatty(STDERR_FILENO) == 1};
+                               startOffice, &interrupted, ::isatty(STDERR_FILENO) == 1};
     return runRcpreport(args, std::cout, std::cerr, setting);
 }
 
