@@ -21,6 +21,17 @@ class ImportView {
     virtual void setCounterText(const std::string& text) = 0;
 };
 
+// The import of a program without a record list: the counter is kept, the lines are dropped.
+class CounterOnlyView final : public ImportView {
+  public:
+    void appendLine(const std::string&) override {}
+    std::string counterText() const override { return counter_; }
+    void setCounterText(const std::string& text) override { counter_ = text; }
+
+  private:
+    std::string counter_ = "0";
+};
+
 inline constexpr std::size_t maxRecords = 3200;
 // Offsets 0, 40, ... 127960: only the first 3200 positions are ever examined.
 inline constexpr std::size_t lastScanOffset = 127980;

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <thread>
 
+#include "command_output.h"
 #include "libreoffice_plugin.h"
 #include "office_start.h"
 #include "record_builder.h"
@@ -44,16 +45,7 @@ Bytes bytesOf(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-std::string commandOutput(const std::string& command) {
-    std::string output;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        output.append(buffer, got);
-    }
-    pclose(pipe);
-    return output;
-}
+using testing::commandOutput;
 
 std::string trimmed(const std::string& text) {
     const auto first = text.find_first_not_of(' ');

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "backup_import.h"
+#include "command_output.h"
 #include "report_batch.h"
 #include "report_fields.h"
 #include "scratch_folder.h"
@@ -18,32 +19,13 @@ namespace {
 
 using ::testing::HasSubstr;
 
-std::string commandOutput(const std::string& command) {
-    std::string output;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        output.append(buffer, got);
-    }
-    EXPECT_EQ(pclose(pipe), 0) << command;
-    return output;
-}
+using testing::commandOutput;
 
 // The readers lay the texts out in their own way (table rules, spaces between CJK and Latin).
 std::string withoutSpaces(std::string text) {
     std::erase_if(text, [](unsigned char c) { return std::isspace(c) || c == '|'; });
     return text;
 }
-
-class DiscardingView : public ImportView {
-  public:
-    void appendLine(const std::string&) override {}
-    std::string counterText() const override { return counter_; }
-    void setCounterText(const std::string& text) override { counter_ = text; }
-
-  private:
-    std::string counter_ = "0";
-};
 
 TEST(RcpreportWithLibreOffice, WritesThreeReportsAndTheirPdfsInOneRun) {
     testing::ScratchFolder scratch;
@@ -53,7 +35,7 @@ TEST(RcpreportWithLibreOffice, WritesThreeReportsAndTheirPdfsInOneRun) {
                       "' '" RCPREPORT "' -o '" + folder + "' --pdf '" SAMPLE_BACKUP "' 3,1-2");
 
     RecordTable table;
-    DiscardingView view;
+    CounterOnlyView view;
     scanRecords(*readBackupFile(SAMPLE_BACKUP), table, view);
     std::ostringstream expected;
     for (const int row : {2, 0, 1}) {

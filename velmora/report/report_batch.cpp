@@ -83,17 +83,6 @@ std::optional<Arguments> parseArguments(std::span<const std::string> args) {
     return parsed;
 }
 
-// The import's record list, without a window.
-class CountingView : public ImportView {
-  public:
-    void appendLine(const std::string&) override {}
-    std::string counterText() const override { return counter_; }
-    void setCounterText(const std::string& text) override { counter_ = text; }
-
-  private:
-    std::string counter_ = "0";
-};
-
 // The run was stopped by Ctrl+C or SIGTERM.
 struct Interrupted {};
 
@@ -282,7 +271,7 @@ int runRcpreport(std::span<const std::string> args, std::ostream& out, std::ostr
         return batchCannotRun;
     }
     RecordTable table;
-    CountingView view;
+    CounterOnlyView view;
     const ScanOutcome scan = scanRecords(*bytes, table, view);
     const int listed = static_cast<int>(scan.listed);
     if (scan.end == ScanOutcome::End::undecodable) {
