@@ -199,5 +199,34 @@ TEST(VerifyReport, WantsEveryBookmarkInAnyCase) {
     }
 }
 
+// Header fields of a damaged or forged file are refused before the reader trusts them: no shift
+// past the word's width, no table of sectors larger than the file.
+TEST(Word97Reader, RefusesHeadersThatNameImpossibleSizes) {
+    std::ifstream file(REPORT_TEMPLATE, std::ios::binary);
+    const std::vector<std::uint8_t> template_{std::istreambuf_iterator<char>(file), {}};
+    const auto with = [&](std::size_t at, std::uint32_t value, int width) {
+        std::vector<std::uint8_t> bytes = template_;
+        for (int i = 0; i < width; ++i) {
+            bytes.at(at + static_cast<std::size_t>(i)) =
+                static_cast<std::uint8_t>(value >> (8 * i));
+        }
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"sector shift 63", with(0x1E, 63, 2)},
+        {"sector shift 0", with(0x1E, 0, 2)},
+        {"mini sector shift 40", with(0x20, 40, 2)},
+        {"four billion FAT sectors", with(0x2C, 0xFFFFFFFF, 4)},
+        {"two million FAT sectors", with(0x2C, 2'000'000, 4)},
+        {"four billion DIFAT sectors", with(0x48, 0xFFFFFFFF, 4)},
+    };
+    for (const auto& [what, bytes] : cases) {
+        EXPECT_THROW(word97BookmarkNames(bytes), std::runtime_error) << what;
+    }
+}
+
 }  // namespace
 }  // namespace velmora

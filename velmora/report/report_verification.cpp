@@ -67,7 +67,7 @@ bool flushToDisk(const std::string& path) {
 void checkReportTemplate(const std::string& templatePath) {
     try {
         word97BookmarkNames(contentOf(templatePath));
-    } catch (const std::runtime_error&) {
+    } catch (const std::exception&) {  // whatever the bytes make the reader do
         throw ReportFailure("报告模板不是 Word 97 文档：" + templatePath);
     }
 }
@@ -79,7 +79,7 @@ void verifyReport(const std::string& reportPath) {
         for (const std::string& name : word97BookmarkNames(contentOf(reportPath))) {
             found.insert(lowerCase(name));
         }
-    } catch (const std::runtime_error&) {
+    } catch (const std::exception&) {  // whatever the bytes make the reader do
         throw incomplete;
     }
     for (const ReportField& field : reportFields(TestRecord{})) {

@@ -12,8 +12,13 @@ using Bytes = std::vector<std::uint8_t>;
     throw std::runtime_error(std::string("not a Word 97 document: ") + why);
 }
 
+// True when [at, at + size) lies inside bytes; written so that no sum can wrap around.
+bool inside(const Bytes& bytes, std::size_t at, std::size_t size) {
+    return at <= bytes.size() && size <= bytes.size() - at;
+}
+
 std::uint32_t readLe(const Bytes& bytes, std::size_t at, int width) {
-    if (at + static_cast<std::size_t>(width) > bytes.size()) {
+    if (!inside(bytes, at, static_cast<std::size_t>(width))) {
         notWord97("truncated");
     }
     std::uint32_t value = 0;
@@ -39,8 +44,13 @@ class CompoundFile {
             !std::equal(std::begin(signature), std::end(signature), file.begin())) {
             notWord97("no compound file signature");
         }
-        sectorSize_ = std::size_t{1} << u16(file, 0x1E);
-        miniSectorSize_ = std::size_t{1} << u16(file, 0x20);
+        // Version 3 files have 512-byte sectors, version 4 files 4096-byte ones; mini sectors
+        // are always 64 bytes. Anything else is no file Word wrote.
+        const std::uint16_t sectorShift = u16(file, 0x1E);
+        if ((sectorShift != 9 && sectorShift != 12) || u16(file, 0x20) != 6) {
+            notWord97("unknown sector size");
+        }
+        sectorSize_ = std::size_t{1} << sectorShift;
         miniCutoff_ = u32(file, 0x38);
         readFat();
         directory_ = chain(u32(file, 0x30), false);
@@ -89,14 +99,21 @@ class CompoundFile {
             fatSectors.push_back(u32(file_, 0x4C + 4 * i));
         }
         const std::size_t perSector = sectorSize_ / 4;
+        // No table can name more sectors than the file holds.
+        const std::size_t sectorsInFile = file_.size() / sectorSize_;
+        const std::uint32_t difatSectors = u32(file_, 0x48);
+        const std::uint32_t fatSectorCount = u32(file_, 0x2C);
+        if (difatSectors > sectorsInFile || fatSectorCount > sectorsInFile) {
+            notWord97("more sectors named than the file holds");
+        }
         std::uint32_t difat = u32(file_, 0x44);
-        for (std::uint32_t n = u32(file_, 0x48); n > 0 && difat < endOfChain; --n) {
+        for (std::uint32_t n = difatSectors; n > 0 && difat < endOfChain; --n) {
             for (std::size_t i = 0; i + 1 < perSector; ++i) {
                 fatSectors.push_back(u32(file_, sectorOffset(difat) + 4 * i));
             }
             difat = u32(file_, sectorOffset(difat) + 4 * (perSector - 1));
         }
-        fatSectors.resize(u32(file_, 0x2C));
+        fatSectors.resize(fatSectorCount);
         for (const std::uint32_t sector : fatSectors) {
             const std::vector<std::uint32_t> entries =
                 toEntries(slice(file_, sectorOffset(sector), sectorSize_));
@@ -105,7 +122,7 @@ class CompoundFile {
     }
 
     static Bytes slice(const Bytes& from, std::size_t at, std::size_t size) {
-        if (at + size > from.size()) {
+        if (!inside(from, at, size)) {
             notWord97("sector past the end");
         }
         return Bytes(from.begin() + static_cast<std::ptrdiff_t>(at),
@@ -120,7 +137,7 @@ class CompoundFile {
             if (sector >= table.size() || data.size() > file_.size()) {
                 notWord97("broken sector chain");
             }
-            const Bytes piece = mini ? slice(miniStream_, sector * miniSectorSize_, miniSectorSize_)
+            const Bytes piece = mini ? slice(miniStream_, sector * miniSectorSize, miniSectorSize)
                                      : slice(file_, sectorOffset(sector), sectorSize_);
             data.insert(data.end(), piece.begin(), piece.end());
             sector = table[sector];
@@ -132,7 +149,7 @@ class CompoundFile {
 
     const Bytes& file_;
     std::size_t sectorSize_ = 512;
-    std::size_t miniSectorSize_ = 64;
+    static constexpr std::size_t miniSectorSize = 64;
     std::uint32_t miniCutoff_ = 4096;
     std::vector<std::uint32_t> fat_;
     std::vector<std::uint32_t> miniFat_;
@@ -172,7 +189,7 @@ constexpr std::size_t fcClx = 0x1A2;
 Bytes tableAt(const Bytes& document, const Bytes& table, std::size_t fibOffset) {
     const std::size_t at = u32(document, fibOffset);
     const std::size_t size = u32(document, fibOffset + 4);
-    if (at + size > table.size()) {
+    if (!inside(table, at, size)) {
         notWord97("table past the end of the table stream");
     }
     return Bytes(table.begin() + static_cast<std::ptrdiff_t>(at),
