@@ -118,6 +118,8 @@ std::optional<int> OfficeProcess::exitCode() {
 
 void OfficeProcess::awaitEnd(std::chrono::milliseconds patience) {
     WaitForSingleObject(process_, static_cast<DWORD>(patience.count()));
+    // An office that ended by itself keeps its exit code: it tells whether its profile is sound.
+    exitCode();
     end();
 }
 

@@ -246,12 +246,16 @@ class WordAutomation final : public OfficeAutomation {
 
     // Word has to end also when an export fails half-way; its document is then dropped.
     ~WordAutomation() override {
-        if (application_ && !quitDone_ && !watch_.hung()) {
-            try {
-                application_.call(L"Quit", DISPATCH_METHOD, arguments(Variant(doNotSaveChanges)),
-                                  {L"SaveChanges"});
-            } catch (const OfficeFailure&) {
-                // Releasing the application below is all that is left to do.
+        if (!application_ || quitDone_ || watch_.hung()) {
+            return;  // a hung Word has been ended already
+        }
+        try {
+            application_.call(L"Quit", DISPATCH_METHOD, arguments(Variant(doNotSaveChanges)),
+                              {L"SaveChanges"});
+        } catch (const OfficeFailure&) {
+            // A Word that will not quit (busy past the filter's patience) must not stay behind.
+            if (wordProcess_.get() != nullptr) {
+                TerminateProcess(wordProcess_.get(), 1);
             }
         }
     }
@@ -331,9 +335,9 @@ class WordAutomation final : public OfficeAutomation {
     }
 
     void quit() override {
-        quitDone_ = true;
         step("无法关闭 Microsoft Word。",
              [&] { application_.call(L"Quit", DISPATCH_METHOD, arguments(), {}); });
+        quitDone_ = true;
     }
 
   private:

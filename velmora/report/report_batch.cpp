@@ -112,8 +112,14 @@ class ClaimedFiles {
             const std::string stem = (std::filesystem::path(folder) /
                                       (copy == 1 ? name : name + "-" + std::to_string(copy)))
                                          .string();
-            if (claim(stem + ".doc") && (!pdf || claim(stem + ".pdf"))) {
-                return;
+            try {
+                if (claim(stem + ".doc") && (!pdf || claim(stem + ".pdf"))) {
+                    return;
+                }
+            } catch (...) {
+                // A constructor that throws runs no destructor: what it claimed goes here.
+                removeAll();
+                throw;
             }
             removeAll();
         }
@@ -332,7 +338,9 @@ int runRcpreport(std::span<const std::string> args, std::ostream& out, std::ostr
             run.dropOffice();
             ++failed;
             progress.tell("rcpreport: " + label + " failed: " + failure.what());
-        } catch (const ReportFailure& failure) {
+        } catch (const std::exception& failure) {
+            // A report's own failure, or any other (a file system error), fails this report and
+            // not the whole run.
             ++failed;
             progress.tell("rcpreport: " + label + " failed: " + failure.what());
         }

@@ -4,12 +4,10 @@
 #include <filesystem>
 #include <random>
 
+#include "utf8_path.h"
+
 namespace velmora {
 namespace {
-
-std::filesystem::path fileSystemPath(const std::string& utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
 
 bool isFile(const std::string& path) {
     std::error_code ignored;

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 
 #include "report_fields.h"
+#include "report_locations.h"
 #include "report_path.h"
 #include "report_verification.h"
 #include "utf8_path.h"
@@ -48,10 +48,8 @@ void requireTemplate(const std::string& templateFile) {
 void prepareReportFolder(const std::string& folder) {
     std::error_code error;
     std::filesystem::create_directories(fileSystemPath(folder), error);
-    const std::string probe = folder + (hostPlatform == Platform::windows ? "\\" : "/") +
-                              ".velmora-probe-" + std::to_string(std::random_device()());
     if (error || !std::filesystem::is_directory(fileSystemPath(folder)) ||
-        createNewFile(probe) != 0 || !std::filesystem::remove(fileSystemPath(probe), error)) {
+        !canCreateFilesIn(folder)) {
         throw folderNotWritable(folder);
     }
 }
