@@ -329,7 +329,9 @@ int runRcpreport(std::span<const std::string> args, std::ostream& out, std::ostr
             out.flush();
             ++written;
         } catch (const Interrupted&) {
-            run.dropOffice();
+            // Between two office calls the office is sound: it quits as after a full run and
+            // keeps its profile for the next one.
+            run.end();
             progress.finish();
             err << "rcpreport: interrupted; " << written << " finished report"
                 << (written == 1 ? " is" : "s are") << " kept\n";
