@@ -87,7 +87,10 @@ as_user() {
     "$@"
 }
 
-as_user rcpdump "$source/samples/demo.rcp" >"$work/listed" || fail "unpacked rcpdump"
+# The user reads the sample from a folder of the test's own: the checkout may lie in root's home.
+sample=$work/demo.rcp
+install -m 644 "$source/samples/demo.rcp" "$sample"
+as_user rcpdump "$sample" >"$work/listed" || fail "unpacked rcpdump"
 "$build/bin/rcpdump" "$source/samples/demo.rcp" >"$work/expected"
 [[ -s $work/listed ]] && cmp -s "$work/listed" "$work/expected" || fail "rcpdump's lines"
 
@@ -121,7 +124,7 @@ done
 # data folder and the report goes into the user's documents.
 number=$("$build/bin/rcpdump" --csv "$source/samples/demo.rcp" | sed -n '2{s/\r$//;p}' |
   awk -F, '{print $8 "-" $9}')
-report=$(as_user rcpreport "$source/samples/demo.rcp" 1) || fail "unpacked rcpreport"
+report=$(as_user rcpreport "$sample" 1) || fail "unpacked rcpreport"
 [[ $report =~ ^$home/Documents/Velmora/[0-9]{8}-[0-9]{6}-$number\.doc$ ]] ||
   fail "report at $report"
 [[ $(stat -c %U "$report") == nobody ]] || fail "report's owner"
