@@ -1,9 +1,9 @@
 #include "report_locations.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <random>
 
+#include "new_file.h"
 #include "utf8_path.h"
 
 namespace velmora {
@@ -37,20 +37,13 @@ ReportLocations reportLocations(const DesktopFolders& folders, const FolderProbe
 }
 
 bool canCreateFilesIn(const std::string& folder) {
-    std::random_device random;
-    const std::filesystem::path probe =
-        fileSystemPath(folder) / (".velmora-probe-" + std::to_string(random()));
-#ifdef _WIN32
-    std::FILE* file = _wfopen(probe.c_str(), L"wx");
-#else
-    std::FILE* file = std::fopen(probe.c_str(), "wx");
-#endif
-    if (file == nullptr) {
+    const std::string probe =
+        joinPath(folder, ".velmora-probe-" + std::to_string(std::random_device()()), hostPlatform);
+    if (createNewFile(probe) != 0) {
         return false;
     }
-    std::fclose(file);
     std::error_code ignored;
-    std::filesystem::remove(probe, ignored);
+    std::filesystem::remove(fileSystemPath(probe), ignored);
     return true;
 }
 

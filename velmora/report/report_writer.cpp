@@ -1,7 +1,6 @@
 #include "report_writer.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 
 #include "report_fields.h"
@@ -52,19 +51,6 @@ void prepareReportFolder(const std::string& folder) {
         !canCreateFilesIn(folder)) {
         throw folderNotWritable(folder);
     }
-}
-
-int createNewFile(const std::string& path) {
-#ifdef _WIN32
-    std::FILE* file = _wfopen(fileSystemPath(path).c_str(), L"wx");
-#else
-    std::FILE* file = std::fopen(path.c_str(), "wx");
-#endif
-    if (file == nullptr) {
-        return errno;
-    }
-    std::fclose(file);
-    return 0;
 }
 
 void typeReport(OfficeAutomation& office, const std::string& templateFile,

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "local_time.h"
+#include "new_file.h"
 #include "office_automation.h"
 #include "report_failure.h"
 #include "test_record.h"
@@ -20,8 +21,6 @@ using Clock = std::function<LocalTime()>;
 void requireTemplate(const std::string& templateFile);
 // Makes the report folder when it is missing and proves it writable; throws ReportFailure.
 void prepareReportFolder(const std::string& folder);
-// Creates an empty file, only when no file of that name exists yet; 0 or the error number.
-int createNewFile(const std::string& path);
 // Opens the template in the office and types the record's report fields at their bookmarks.
 void typeReport(OfficeAutomation& office, const std::string& templateFile,
                 const TestRecord& record);
