@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+namespace velmora {
+
+// A team archive on a PostgreSQL server. No password: libpq finds it itself (~/.pgpass, its
+// service file, PGPASSWORD).
+struct PostgresArchive {
+    QString host;  // a name, an address, or the folder of a Unix socket
+    int port = 5432;
+    QString database;
+    QString user;
+    QString sslmode;  // one of libpq's modes; empty leaves libpq's default
+};
+
+// Where the archive lives: an SQLite file, or a PostgreSQL database.
+struct ArchiveLocation {
+    enum class Engine { sqlite, postgresql };
+    Engine engine = Engine::sqlite;
+    QString sqliteFile;
+    PostgresArchive postgres;
+
+    static ArchiveLocation sqlite(const QString& file);
+    // How the operator is told which archive is meant: the file, or postgresql://user@host/db.
+    QString describe() const;
+};
+
+// libpq's sslmode values; any other configured value is refused rather than passed on.
+bool isKnownSslMode(const QString& mode);
+
+// The archive velmora.conf names ([archive] host, port, database, user, sslmode), else
+// archive.sqlite in the user's data folder. Throws ArchiveFailure for a setting it cannot use.
+ArchiveLocation configuredArchiveLocation();
+
+}  // namespace velmora

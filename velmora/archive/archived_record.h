@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "record/test_record.h"
+
+namespace velmora {
+
+inline constexpr int rawRecordSize = 40;
+
+// The searchable values of a record, taken from the texts the decoder made of it.
+struct TypedFields {
+    qint64 testTime = 0;  // YYYYMMDDhhmmss
+    int numberPart1 = 0;
+    int numberPart2 = 0;
+    int mode = 0;                // 0 automatic, 1 manual
+    std::optional<int> outcome;  // none where the record's code has no text
+    int frequency = 0;           // hundredths of a hertz
+    int lvOutput = 0;            // volts
+    int testVoltage = 0;         // hundredths of a kilovolt
+    int lvCurrent = 0;           // tenths of an ampere
+    int inductance = 0;          // tenths of a henry
+    int capacitance = 0;         // tenths of a microfarad
+    qint64 holdSeconds = 0;
+};
+
+TypedFields typedFields(const TestRecord& record);
+
+// One record as a search of the archive gives it.
+struct ArchivedRecord {
+    qint64 id = 0;
+    QByteArray raw;      // the 40 bytes as they were read
+    QString backupName;  // the backup file that first brought it
+};
+
+// Decodes archived records with the import's decoder, into display texts as the record list and
+// the detail window show them.
+class ArchivedRecordDecoder {
+  public:
+    // Nothing when the bytes no longer decode (not 40 bytes, or a value too wide).
+    std::optional<TestRecord> decode(const QByteArray& raw);
+
+  private:
+    RecordTable scratch_;
+};
+
+}  // namespace velmora

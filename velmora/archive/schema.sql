@@ -1,0 +1,60 @@
+-- The record archive: every test ever added, keyed by its 40 raw bytes, and every backup file it
+-- came from. Plain SQL that SQLite and PostgreSQL both take; the program fills in the ids itself
+-- while it holds the archive's write lock, so no engine's own auto-numbering is needed.
+-- Statements are separated by a semicolon at the end of a line.
+
+CREATE TABLE archive_info (
+    name TEXT PRIMARY KEY,
+    value TEXT NOT NULL
+);
+
+CREATE TABLE backups (
+    id INTEGER PRIMARY KEY,
+    name TEXT NOT NULL,
+    size BIGINT NOT NULL,
+    sha256 TEXT NOT NULL UNIQUE,
+    added_at TEXT NOT NULL,
+    added_by TEXT NOT NULL,
+    new_records INTEGER NOT NULL,
+    known_records INTEGER NOT NULL
+);
+
+-- The typed columns are the decoded values, for searching and sorting; what is shown is always
+-- decoded anew from raw. test_time is YYYYMMDDhhmmss as a number: the test set checks no calendar
+-- (a month 13 is recorded as it is), so no date type of either engine could hold every record.
+-- Values are kept in the units of the record: hundredths of a hertz and of a kilovolt, tenths of
+-- an ampere, a henry and a microfarad; outcome is NULL for a code the decoder shows as empty.
+CREATE TABLE records (
+    id INTEGER PRIMARY KEY,
+    raw BYTEA NOT NULL UNIQUE,
+    first_backup_id INTEGER NOT NULL REFERENCES backups (id),
+    test_time BIGINT NOT NULL,
+    number_part1 INTEGER NOT NULL,
+    number_part2 INTEGER NOT NULL,
+    mode INTEGER NOT NULL,
+    outcome INTEGER,
+    frequency INTEGER NOT NULL,
+    lv_output INTEGER NOT NULL,
+    test_voltage INTEGER NOT NULL,
+    lv_current INTEGER NOT NULL,
+    inductance INTEGER NOT NULL,
+    capacitance INTEGER NOT NULL,
+    hold_seconds INTEGER NOT NULL
+);
+
+-- Every id is last, so that one index serves a filter, its order and the tie-break of a page.
+CREATE INDEX records_by_time ON records (test_time, id);
+CREATE INDEX records_by_number ON records (number_part1, number_part2, id);
+CREATE INDEX records_by_second_number ON records (number_part2, id);
+CREATE INDEX records_by_mode ON records (mode, id);
+CREATE INDEX records_by_outcome ON records (outcome, id);
+
+-- Which records a backup held, at which position of its record list (from 1).
+CREATE TABLE backup_records (
+    backup_id INTEGER NOT NULL REFERENCES backups (id),
+    position INTEGER NOT NULL,
+    record_id INTEGER NOT NULL REFERENCES records (id),
+    PRIMARY KEY (backup_id, position)
+);
+
+CREATE INDEX backup_records_by_record ON backup_records (record_id);
