@@ -484,11 +484,15 @@ bool Archive::knowsBackup(const QString& sha256) const {
         .isValid();
 }
 
-AddOutcome Archive::addBackupFile(const QString& file, const AddProgress& progress) {
+void Archive::requireWritable() const {
     if (readOnly_) {
         throw ArchiveFailure("试验记录档案 " + text(location_.describe()) +
                              " 是只读的：可以查找，不能添加");
     }
+}
+
+AddOutcome Archive::addBackupFile(const QString& file, const AddProgress& progress) {
+    requireWritable();
     const BackupContent content = readBackup(file);
     AddOutcome outcome;
     if (knowsBackup(content.sha256)) {

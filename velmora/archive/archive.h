@@ -77,6 +77,8 @@ class Archive {
     const ArchiveLocation& location() const { return location_; }
     // Searchable, but nothing can be added.
     bool readOnly() const { return readOnly_; }
+    // Throws ArchiveFailure, telling the operator so, for a read-only archive.
+    void requireWritable() const;
 
     // Adds the records of a backup file, all of them or none. A file added before costs its hash.
     AddOutcome addBackupFile(const QString& file, const AddProgress& progress = {});
