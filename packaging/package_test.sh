@@ -29,14 +29,14 @@ hicolor() {
   echo "usr/share/icons/hicolor/scalable/apps/$1.svg"
 }
 velmora_files=(
-  usr/bin/Velmora usr/bin/rcpdump usr/bin/rcpreport
+  usr/bin/Velmora usr/bin/rcpdump usr/bin/rcpreport usr/bin/rcparchive
   "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/velmora/libvelmora-libreoffice.so"
   usr/share/applications/org.velmora.Velmora.desktop
   usr/share/doc/velmora/changelog.gz usr/share/doc/velmora/copyright
   $(hicolor velmora 16 32 48 64 128 256)
   usr/share/lintian/overrides/velmora
   usr/share/man/man1/Velmora.1.gz usr/share/man/man1/rcpdump.1.gz
-  usr/share/man/man1/rcpreport.1.gz
+  usr/share/man/man1/rcpreport.1.gz usr/share/man/man1/rcparchive.1.gz
   usr/share/metainfo/org.velmora.Velmora.metainfo.xml
   usr/share/velmora/bg.doc
 )
@@ -93,6 +93,11 @@ install -m 644 "$source/samples/demo.rcp" "$sample"
 as_user rcpdump "$sample" >"$work/listed" || fail "unpacked rcpdump"
 "$build/bin/rcpdump" "$source/samples/demo.rcp" >"$work/expected"
 [[ -s $work/listed ]] && cmp -s "$work/listed" "$work/expected" || fail "rcpdump's lines"
+
+# The unpacked rcparchive keeps the sample in the user's own archive and finds its tests again.
+as_user rcparchive add "$sample" >/dev/null || fail "unpacked rcparchive add"
+[[ -f $home/.local/share/velmora/archive.sqlite ]] || fail "the archive's place"
+[[ $(as_user rcparchive list --number 1- | wc -l) == 3 ]] || fail "unpacked rcparchive list"
 
 # The menu entries' commands start the programs on an X display of the test's own: each shows
 # its window with its icon and stays up until it is ended.

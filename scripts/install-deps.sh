@@ -16,6 +16,7 @@ packages=(
   g++-mingw-w64-x86-64
   librsvg2-bin ccache procps
   lintian desktop-file-utils appstream dpkg-dev
+  libqt6sql6-sqlite libqt6sql6-psql postgresql libxlsxwriter-dev
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QVariant>
 
 #include <atomic>
@@ -351,6 +352,15 @@ void Archive::openSqlite(Access access) {
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=60000");
     if (readOnly_) {
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+        // Reading a WAL archive needs its shared-memory file beside it, which a folder that
+        // cannot be written cannot take. Without a journal no program is writing the archive,
+        // so it is read as it lies.
+        if (!QFileInfo::exists(path + QStringLiteral("-wal"))) {
+            db.setDatabaseName(QStringLiteral("file:") +
+                               QString::fromLatin1(QUrl::toPercentEncoding(path, "/")) +
+                               QStringLiteral("?immutable=1"));
+            options += QStringLiteral(";QSQLITE_OPEN_URI");
+        }
     }
     db.setConnectOptions(options);
     if (!db.open()) {

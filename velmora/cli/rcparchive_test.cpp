@@ -1,0 +1,161 @@
+// rcparchive as scripts run it: its exit statuses, its output and its messages.
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/record_builder.h"
+#include "support/scratch_folder.h"
+
+namespace velmora {
+namespace {
+
+struct Finished {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class RcparchiveTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::filesystem::create_directories(scratch_.path() / "backups" / "old");
+        std::filesystem::copy_file(SAMPLE_BACKUP, scratch_.path() / "backups" / "demo.rcp");
+        std::vector<testing::RecordFields> records(4);
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            records[i].numberPart2 = static_cast<std::uint16_t>(900 + i);
+        }
+        records[3].hour = 100;
+        const auto bytes = testing::fileBytes(records);
+        std::ofstream(scratch_.path() / "backups" / "old" / "damaged.rcp", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+
+    Finished rcparchive(QStringList args, const QStringList& prefix = {}) const {
+        args.prepend(archive());
+        args.prepend("--archive");
+        QProcess process;
+        if (prefix.isEmpty()) {
+            process.start(RCPARCHIVE, args);
+        } else {
+            process.start(prefix.front(), prefix.mid(1) << RCPARCHIVE << args);
+        }
+        process.waitForFinished(60000);
+        return {process.exitCode(), process.readAllStandardOutput().toStdString(),
+                process.readAllStandardError().toStdString()};
+    }
+    QString archive() const {
+        return QString::fromStdString((scratch_.path() / "a.sqlite").string());
+    }
+    QString backups() const {
+        return QString::fromStdString((scratch_.path() / "backups").string());
+    }
+
+    testing::ScratchFolder scratch_;
+};
+
+TEST_F(RcparchiveTest, AddsFoldersOnceAndListsWhatWasAsked) {
+    const Finished first = rcparchive({"add", backups()});
+    EXPECT_EQ(first.status, 1) << "a damaged file is told in the status";
+    EXPECT_NE(first.out.find("2 files, 39 new records, 0 already known"), std::string::npos)
+        << first.out;
+    EXPECT_NE(first.err.find("damaged.rcp: 备份文件在第 4 条记录"), std::string::npos) << first.err;
+
+    const Finished again = rcparchive({"add", backups() + "/demo.rcp"});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_NE(again.out.find("demo.rcp: already in the archive"), std::string::npos) << again.out;
+
+    struct Listing {
+        QStringList args;
+        std::string firstLine;
+        std::size_t lines;
+    };
+    const Listing listings[] = {
+        {{"list"},
+         "012-900  2011-0704/09-3015  自动方式  试验完成  50.05HZ  120V  10.50kV  3.5A  "
+         "0时5分30秒  45.6H  7.8uF  damaged.rcp",
+         39},
+        {{"list", "--from", "2026-11-18", "--number", "3-"},
+         "003-107  2026-1118/10-2009  自动方式  未找到谐振点  0.00HZ  0V  0.00kV  0.0A  0时0分0秒  "
+         "100.0H  0.1uF  demo.rcp",
+         4},
+        {{"list", "--to", "2011-07-04", "--number", "-901"}, "012-901", 1},
+        {{"list", "--from", "2026-11-19"}, "", 0},
+        {{"list", "--number", "9-133", "--csv"},
+         "year,month,day,hour,minute,second,numberPart1,numberPart2,result,mode,frequency,"
+         "lvOutput,testVoltage,lvCurrent,inductance,capacitance,holdHours,holdMinutes,"
+         "holdSeconds,backup\r",
+         2},
+    };
+    for (const Listing& listing : listings) {
+        const Finished run = rcparchive(listing.args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), listing.lines) << run.out;
+        EXPECT_EQ(run.out.substr(0, run.out.find('\n')).substr(0, listing.firstLine.size()),
+                  listing.firstLine);
+    }
+}
+
+TEST_F(RcparchiveTest, WrongArgumentsAndMissingArchivesEndWithStatusTwo) {
+    const QStringList wrong[] = {
+        {},
+        {"add"},
+        {"list", "--from", "2026-13-01"},
+        {"list", "--number", "abc"},
+        {"list", "--sort"},
+        {"check", "extra"},
+        {"remove", "x"},
+    };
+    for (const QStringList& args : wrong) {
+        const Finished run = rcparchive(args);
+        EXPECT_EQ(run.status, 2) << args.join(' ').toStdString();
+        EXPECT_NE(run.err.find("Usage: rcparchive"), std::string::npos);
+    }
+    const Finished missing = rcparchive({"list"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("没有找到试验记录档案"), std::string::npos) << missing.err;
+    EXPECT_FALSE(std::filesystem::exists(archive().toStdString()));
+}
+
+TEST_F(RcparchiveTest, AReadOnlyArchiveIsSearchedButNotAddedTo) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "running as another user needs root";
+    }
+    ASSERT_EQ(rcparchive({"add", backups() + "/demo.rcp"}).status, 0);
+    std::filesystem::permissions(scratch_.path(), std::filesystem::perms(0755));
+    const QStringList nobody = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+
+    const Finished list = rcparchive({"list", "--number", "1"}, nobody);
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 3);
+    const Finished add = rcparchive({"add", backups() + "/old/damaged.rcp"}, nobody);
+    EXPECT_EQ(add.status, 2);
+    EXPECT_NE(add.err.find("是只读的：可以查找，不能添加"), std::string::npos) << add.err;
+    EXPECT_EQ(rcparchive({"check"}, nobody).status, 0);
+}
+
+TEST_F(RcparchiveTest, TellsItsVersionAndUsage) {
+    QProcess process;
+    process.start(RCPARCHIVE, {"--version"});
+    process.waitForFinished();
+    EXPECT_EQ(process.readAllStandardOutput(), "rcparchive (Velmora) " VELMORA_VERSION "\n");
+    process.start(RCPARCHIVE, {"--help"});
+    process.waitForFinished();
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(process.readAllStandardOutput().startsWith("Usage: rcparchive"));
+}
+
+}  // namespace
+}  // namespace velmora
+
+int main(int argc, char* argv[]) {
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
