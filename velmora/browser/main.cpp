@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "archive/import_archiving.h"
 #include "chinese_qt_texts.h"
 #include "font_substitutes.h"
 #include "main_window.h"
@@ -14,6 +15,7 @@ int main(int argc, char* argv[]) {
     velmora::registerFontSubstitutes();
     velmora::QtToolkit toolkit;
     velmora::MainWindow window(toolkit);
+    window.archiveImports([](const QString& file) { return velmora::archiveImportedFile(file); });
     window.show();
     return app.exec();
 }

@@ -243,6 +243,13 @@ void MainWindow::importBackup() {
     }
     ListImportView view(*List1, *Label1);
     importBackupFile(QFile::encodeName(*file).toStdString(), records_, view);
+    // The import stays silent; only a listed file that the archive did not take is told.
+    if (archiving_ && List1->count() > 0) {
+        if (const std::optional<QString> failure = archiving_(*file)) {
+            toolkit_.showNotice(this,
+                                QStringLiteral("记录已导入，但没有存入试验记录档案：") + *failure);
+        }
+    }
 }
 
 void MainWindow::deleteAllRecords() {

@@ -2,6 +2,7 @@
 
 #include <QMargins>
 
+#include <functional>
 #include <optional>
 
 #include "detail_window_opener.h"
@@ -31,6 +32,11 @@ class MainWindow final : public LayoutWindow {
     explicit MainWindow(Toolkit& toolkit);
 
     const RecordTable& records() const { return records_; }
+
+    // Where each imported file goes after its records are listed: the reason it could not be
+    // stored, or nothing. Unset, imports are kept nowhere.
+    using ImportArchiving = std::function<std::optional<QString>(const QString& file)>;
+    void archiveImports(ImportArchiving archiving) { archiving_ = std::move(archiving); }
     // The selected line of the record list, which is the selected row; -1 when none is.
     int selectedIndex() const;
 
@@ -59,6 +65,7 @@ class MainWindow final : public LayoutWindow {
     std::optional<QMargins> centredFrame_;
     DetailWindowOpener detailWindow_;
     bool exporting_ = false;
+    ImportArchiving archiving_;
 
     QLabel* Label4;
     QLabel* Label1;
