@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -13,6 +14,8 @@
 #include <QVariant>
 
 #include <atomic>
+#include <functional>
+#include <map>
 
 #ifdef Q_OS_UNIX
 #include <pwd.h>
@@ -30,7 +33,8 @@ const QString formatName = QStringLiteral("velmora-archive");
 // The PostgreSQL advisory lock that stands for the archive's write lock; SQLite has its own.
 constexpr qint64 postgresWriteLock = 0x76656c6d6f7261;
 // Records per statement: well below the bound values either engine takes in one statement.
-constexpr int recordsPerStatement = 256;
+// Records whose progress is told at once.
+constexpr int progressStep = 256;
 
 std::string text(const QString& s) {
     return s.toStdString();
@@ -318,6 +322,90 @@ class WriteTransaction {
     bool committed_ = false;
 };
 
+// Rows per statement of an add. Binding a value costs Qt and SQLite a search through the
+// statement's values, so SQLite, answering in the same process, is quickest with statements of
+// some dozens of rows; PostgreSQL gets longer ones, as every statement is a round trip.
+int rowsPerStatement(ArchiveLocation::Engine engine) {
+    return engine == ArchiveLocation::Engine::sqlite ? 64 : 256;
+}
+
+// A statement that ends in rows of placeholders, prepared once for each number of rows.
+class PreparedRows {
+  public:
+    PreparedRows(const Archive::Connection& connection, QString head, int columns,
+                 QString tail = {})
+        : connection_(connection),
+          head_(std::move(head)),
+          tail_(std::move(tail)),
+          columns_(columns) {}
+
+    QSqlQuery& run(int rows, const QVariantList& values) {
+        auto prepared = queries_.find(rows);
+        if (prepared == queries_.end()) {
+            prepared = queries_.emplace(rows, QSqlQuery(connection_.database())).first;
+            prepared->second.setForwardOnly(true);
+            // One row of several columns, or an IN list of one column.
+            const QString values =
+                columns_ == 1 ? placeholders(1, rows) : placeholders(rows, columns_);
+            if (!prepared->second.prepare(head_ + values + tail_)) {
+                connection_.fail(prepared->second.lastError());
+            }
+        }
+        QSqlQuery& query = prepared->second;
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            query.bindValue(static_cast<int>(i), values[i]);
+        }
+        if (!query.exec()) {
+            connection_.fail(query.lastError());
+        }
+        return query;
+    }
+
+  private:
+    const Archive::Connection& connection_;
+    QString head_;
+    QString tail_;
+    int columns_;
+    std::map<int, QSqlQuery> queries_;
+};
+
+// Rows inserted a statement at a time; what a statement returns goes to `returned`.
+class RowBatch {
+  public:
+    RowBatch(const Archive::Connection& connection, const QString& head, int columns,
+             int rowsPerStatement, const QString& tail = {},
+             std::function<void(QSqlQuery&)> returned = {})
+        : statement_(connection, head, columns, tail),
+          rowsPerStatement_(rowsPerStatement),
+          returned_(std::move(returned)) {}
+
+    void add(const QVariantList& row) {
+        values_ << row;
+        if (++rows_ == rowsPerStatement_) {
+            flush();
+        }
+    }
+    void flush() {
+        if (rows_ == 0) {
+            return;
+        }
+        QSqlQuery& query = statement_.run(rows_, values_);
+        if (returned_) {
+            returned_(query);
+        }
+        query.finish();
+        values_.clear();
+        rows_ = 0;
+    }
+
+  private:
+    PreparedRows statement_;
+    int rowsPerStatement_;
+    std::function<void(QSqlQuery&)> returned_;
+    QVariantList values_;
+    int rows_ = 0;
+};
+
 }  // namespace
 
 Archive::Archive(const ArchiveLocation& location, Access access) : location_(location) {
@@ -374,6 +462,8 @@ void Archive::openSqlite(Access access) {
         connection_->plain(QStringLiteral("PRAGMA synchronous = FULL"));
     }
     connection_->plain(QStringLiteral("PRAGMA foreign_keys = ON"));
+    // Statement journals in memory: an add's many statements would otherwise each write a file.
+    connection_->plain(QStringLiteral("PRAGMA temp_store = MEMORY"));
     verifyOrCreate();
 }
 
@@ -541,59 +631,83 @@ AddOutcome Archive::addBackupFile(const QString& file, const AddProgress& progre
     for (int i = 0; i < listed; ++i) {
         raws.push_back(rawRecord(content.bytes, static_cast<std::size_t>(i)));
     }
+    const int rows = rowsPerStatement(location_.engine);
+    // Every record of the file once, with the id it has or is given.
     QHash<QByteArray, qint64> ids;
-    for (int first = 0; first < listed; first += recordsPerStatement) {
-        const int count = std::min(recordsPerStatement, listed - first);
-        QVariantList values;
-        for (int i = first; i < first + count; ++i) {
-            values << raws[static_cast<std::size_t>(i)];
-        }
-        QSqlQuery known = connection_->run(
-            QStringLiteral("SELECT id, raw FROM records WHERE raw IN ") + placeholders(1, count),
-            values);
-        while (known.next()) {
-            ids.insert(known.value(1).toByteArray(), known.value(0).toLongLong());
-        }
-    }
-
-    for (int first = 0; first < listed; first += recordsPerStatement) {
-        const int count = std::min(recordsPerStatement, listed - first);
-        QVariantList newRows;
-        QVariantList links;
-        int newCount = 0;
-        for (int i = first; i < first + count; ++i) {
-            const QByteArray& raw = raws[static_cast<std::size_t>(i)];
+    std::vector<qint64> recordIds(static_cast<std::size_t>(listed));
+    QSet<qint64> added;
+    {
+        // A record the archive holds already is left alone; RETURNING tells the new ones.
+        RowBatch newRecords(
+            *connection_,
+            QStringLiteral("INSERT INTO records (id, raw, first_backup_id, test_time,"
+                           " number_part1, number_part2, mode, outcome, frequency,"
+                           " lv_output, test_voltage, lv_current, inductance,"
+                           " capacitance, hold_seconds) VALUES "),
+            15, rows, QStringLiteral(" ON CONFLICT (raw) DO NOTHING RETURNING id"),
+            [&added](QSqlQuery& inserted) {
+                while (inserted.next()) {
+                    added.insert(inserted.value(0).toLongLong());
+                }
+            });
+        for (int i = 0; i < listed; ++i) {
+            const QByteArray raw = rawRecord(content.bytes, static_cast<std::size_t>(i));
             auto known = ids.constFind(raw);
             if (known == ids.constEnd()) {
                 known = ids.insert(raw, nextRecordId++);
                 const TypedFields f = typedFields(scanTable_.row(i));
-                newRows << *known << raw << backupId << f.testTime << f.numberPart1 << f.numberPart2
-                        << f.mode << nullableInt(f.outcome) << f.frequency << f.lvOutput
-                        << f.testVoltage << f.lvCurrent << f.inductance << f.capacitance
-                        << f.holdSeconds;
-                ++newCount;
-                ++outcome.newRecords;
-            } else {
-                ++outcome.knownRecords;
+                newRecords.add({*known, raw, backupId, f.testTime, f.numberPart1, f.numberPart2,
+                                f.mode, nullableInt(f.outcome), f.frequency, f.lvOutput,
+                                f.testVoltage, f.lvCurrent, f.inductance, f.capacitance,
+                                f.holdSeconds});
             }
-            links << backupId << i + 1 << *known;
+            recordIds[static_cast<std::size_t>(i)] = *known;
+            if (progress && (i + 1) % progressStep == 0 && !progress(i + 1, listed)) {
+                throw ArchiveAddCancelled();
+            }
         }
-        if (newCount > 0) {
-            connection_->run(
-                QStringLiteral("INSERT INTO records (id, raw, first_backup_id, test_time,"
-                               " number_part1, number_part2, mode, outcome, frequency, lv_output,"
-                               " test_voltage, lv_current, inductance, capacitance, hold_seconds)"
-                               " VALUES ") +
-                    placeholders(newCount, 15),
-                newRows);
+        newRecords.flush();
+    }
+    // The records that were there already keep the ids they have.
+    QHash<qint64, qint64> heldIds;
+    {
+        std::vector<QByteArray> held;
+        for (auto record = ids.constBegin(); record != ids.constEnd(); ++record) {
+            if (!added.contains(record.value())) {
+                held.push_back(record.key());
+            }
         }
-        connection_->run(
-            QStringLiteral("INSERT INTO backup_records (backup_id, position, record_id) VALUES ") +
-                placeholders(count, 3),
-            links);
-        if (progress && !progress(first + count, listed)) {
-            throw ArchiveAddCancelled();
+        PreparedRows lookup(*connection_,
+                            QStringLiteral("SELECT id, raw FROM records WHERE raw IN "), 1);
+        for (std::size_t first = 0; first < held.size(); first += static_cast<std::size_t>(rows)) {
+            const std::size_t count = std::min(held.size() - first, static_cast<std::size_t>(rows));
+            QVariantList values;
+            for (std::size_t i = first; i < first + count; ++i) {
+                values << held[i];
+            }
+            QSqlQuery& found = lookup.run(static_cast<int>(count), values);
+            while (found.next()) {
+                heldIds.insert(ids.value(found.value(1).toByteArray()),
+                               found.value(0).toLongLong());
+            }
+            found.finish();
         }
+    }
+    {
+        RowBatch links(
+            *connection_,
+            QStringLiteral("INSERT INTO backup_records (backup_id, position, record_id) VALUES "),
+            3, rows);
+        for (int i = 0; i < listed; ++i) {
+            const qint64 id = recordIds[static_cast<std::size_t>(i)];
+            links.add({backupId, i + 1, heldIds.value(id, id)});
+        }
+        links.flush();
+    }
+    outcome.newRecords = static_cast<int>(added.size());
+    outcome.knownRecords = listed - outcome.newRecords;
+    if (progress && !progress(listed, listed)) {
+        throw ArchiveAddCancelled();
     }
     connection_->run(
         QStringLiteral("UPDATE backups SET new_records = ?, known_records = ? WHERE id = ?"),

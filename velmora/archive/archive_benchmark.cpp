@@ -1,0 +1,146 @@
+// The archive's speed goals, measured with SQLite in the user's usual setting (WAL, synchronous
+// FULL). Run by hand (README: "record archive"); the searches need a large archive, named by
+// VELMORA_LARGE_ARCHIVE, which benchmark-archive.sh builds.
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "archive/archive.h"
+#include "support/scratch_folder.h"
+
+namespace velmora {
+namespace {
+
+// Full backup files of distinct tests, written once for all benchmarks by the bulk generator.
+class Backups {
+  public:
+    static constexpr int count = 40;
+
+    static const Backups& shared() {
+        static const Backups backups;
+        return backups;
+    }
+    QString file(int number) const {
+        return QString::fromStdString(
+            (folder_.path() / ("backup-" + std::to_string(number) + ".rcp")).string());
+    }
+
+  private:
+    Backups() {
+        const std::string command = std::string(MAKE_BULK_RCP) + " " + folder_.path().string() +
+                                    " " + std::to_string(count);
+        if (std::system(command.c_str()) != 0) {
+            std::abort();
+        }
+    }
+    testing::ScratchFolder folder_;
+};
+
+void addNewBackupOf3200Records(benchmark::State& state) {
+    testing::ScratchFolder folder;
+    Archive archive(ArchiveLocation::sqlite(
+                        QString::fromStdString((folder.path() / "archive.sqlite").string())),
+                    Archive::Access::createWhenMissing);
+    int next = 1;
+    for (auto _ : state) {
+        if (next > Backups::count) {
+            state.SkipWithError("more iterations than backup files");
+            break;
+        }
+        const AddOutcome added = archive.addBackupFile(Backups::shared().file(next++));
+        if (added.newRecords != 3200) {
+            state.SkipWithError("the backup was not new");
+        }
+    }
+}
+BENCHMARK(addNewBackupOf3200Records)->Iterations(Backups::count)->Unit(benchmark::kMillisecond);
+
+void addBackupAddedBefore(benchmark::State& state) {
+    testing::ScratchFolder folder;
+    Archive archive(ArchiveLocation::sqlite(
+                        QString::fromStdString((folder.path() / "archive.sqlite").string())),
+                    Archive::Access::createWhenMissing);
+    archive.addBackupFile(Backups::shared().file(1));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(archive.addBackupFile(Backups::shared().file(1)).alreadyAdded);
+    }
+}
+BENCHMARK(addBackupAddedBefore)->Unit(benchmark::kMillisecond);
+
+// The archive named by VELMORA_LARGE_ARCHIVE, opened once.
+Archive* largeArchive(benchmark::State& state) {
+    static std::unique_ptr<Archive> archive;
+    const char* path = std::getenv("VELMORA_LARGE_ARCHIVE");
+    if (path == nullptr) {
+        state.SkipWithError("VELMORA_LARGE_ARCHIVE names no archive");
+        return nullptr;
+    }
+    if (!archive) {
+        archive = std::make_unique<Archive>(ArchiveLocation::sqlite(QString::fromLocal8Bit(path)),
+                                            Archive::Access::existingOnly);
+    }
+    return archive.get();
+}
+
+// What the window asks first: the count and the first rows, newest first.
+void firstRowsOfEverything(benchmark::State& state) {
+    Archive* archive = largeArchive(state);
+    for (auto _ : state) {
+        if (archive == nullptr) {
+            break;
+        }
+        benchmark::DoNotOptimize(archive->countRecords({}));
+        benchmark::DoNotOptimize(archive->findRecords({}, {RecordOrderKey::time, true}, 0, 100));
+    }
+}
+BENCHMARK(firstRowsOfEverything)->Unit(benchmark::kMillisecond);
+
+// A year of tests and a feeder's number: count and first rows.
+void dateRangeAndNumber(benchmark::State& state) {
+    Archive* archive = largeArchive(state);
+    RecordFilter filter;
+    filter.from = QDate(2010, 1, 1);
+    filter.to = QDate(2010, 12, 31);
+    filter.numberPart1 = 500;
+    for (auto _ : state) {
+        if (archive == nullptr) {
+            break;
+        }
+        benchmark::DoNotOptimize(archive->countRecords(filter));
+        benchmark::DoNotOptimize(
+            archive->findRecords(filter, {RecordOrderKey::time, true}, 0, 100));
+    }
+}
+BENCHMARK(dateRangeAndNumber)->Unit(benchmark::kMillisecond);
+
+// A wide date range alone: most of the archive matches.
+void wideDateRange(benchmark::State& state) {
+    Archive* archive = largeArchive(state);
+    RecordFilter filter;
+    filter.from = QDate(2005, 1, 1);
+    filter.to = QDate(2020, 12, 31);
+    for (auto _ : state) {
+        if (archive == nullptr) {
+            break;
+        }
+        benchmark::DoNotOptimize(archive->countRecords(filter));
+        benchmark::DoNotOptimize(
+            archive->findRecords(filter, {RecordOrderKey::time, true}, 0, 100));
+    }
+}
+BENCHMARK(wideDateRange)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace velmora
+
+int main(int argc, char* argv[]) {
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
