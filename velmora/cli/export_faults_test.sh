@@ -65,7 +65,10 @@ case "$case" in
     [[ ! -e "$scratch/cache/velmora" ]] || fail "the office started before the folder was checked"
     ;;
   no-writer)
-    cp -r /usr/lib/libreoffice/share/registry "$scratch/registry"
+    # A copy of the office's configuration without Writer's part, in place of the real one; the
+    # copy follows every link, so that nothing outside the scratch folder is touched.
+    cp -rL /usr/lib/libreoffice/share/registry "$scratch/registry"
+    [[ -d $scratch/registry && ! -L $scratch/registry ]] || fail "registry copy"
     rm "$scratch/registry/writer.xcd"
     hide="mount --bind '$scratch/registry' /usr/lib/libreoffice/share/registry"
     missing="已安装的 LibreOffice 缺少文字处理组件 Writer，无法生成试验报告。"
