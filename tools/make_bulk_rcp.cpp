@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "record_builder.h"
+#include "record/record_encoder.h"
 
 namespace {
 
-using velmora::testing::RecordFields;
+using velmora::RecordFields;
 
 constexpr int recordsPerFile = 3200;
 constexpr int testsPerDay = 120;
@@ -80,7 +80,7 @@ int main(int argc, char* argv[]) {
         for (int i = 0; i < recordsPerFile; ++i) {
             records.push_back(test(static_cast<long>(file - 1) * recordsPerFile + i));
         }
-        const auto bytes = velmora::testing::fileBytes(records);
+        const auto bytes = velmora::backupFileBytes(records);
         std::ofstream out(folder / ("backup-" + std::to_string(file) + ".rcp"), std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()),
                   static_cast<std::streamsize>(bytes.size()));

@@ -16,15 +16,14 @@
 
 #include "archive/archive.h"
 #include "archive/archive_failure.h"
+#include "record/record_encoder.h"
 #include "support/postgres_server.h"
-#include "support/record_builder.h"
 #include "support/scratch_folder.h"
 
 namespace velmora {
 namespace {
 
 using testing::PostgresServer;
-using testing::RecordFields;
 using Engine = ArchiveLocation::Engine;
 
 // Set inside the mount namespace in which the full-disk case runs again.
@@ -81,7 +80,7 @@ class ArchiveCases : public ::testing::TestWithParam<Engine> {
 
     QString backup(const std::string& name, const std::vector<RecordFields>& records) const {
         const auto file = scratch_.path() / name;
-        const auto bytes = testing::fileBytes(records);
+        const auto bytes = backupFileBytes(records);
         std::ofstream(file, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));

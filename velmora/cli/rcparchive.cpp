@@ -9,8 +9,9 @@
 
 #include "archive/archive.h"
 #include "archive/archive_failure.h"
-#include "detail/detail_texts.h"
-#include "record/rcpdump.h"
+#include "cli/command_line.h"
+#include "cli/rcpdump.h"
+#include "record/record_texts.h"
 
 namespace velmora {
 namespace {
@@ -28,10 +29,10 @@ const char* const usage =
     "                      file is added whole or not at all; a file added before is skipped\n"
     "                      after its SHA-256 is compared. A damaged file adds the records\n"
     "                      before the damage, as Velmora's list shows them.\n"
-    "  list                print the archived records, oldest test first: record number, time\n"
-    "                      label, mode, outcome, frequency, low-voltage output, test voltage,\n"
-    "                      low-voltage current, withstand time, inductance, capacitance, as\n"
-    "                      Velmora's detail window shows them, and the backup file that first\n"
+    "  list                print the archived records, oldest test first: record number, date\n"
+    "                      and time, mode, outcome, frequency, low-voltage output, test\n"
+    "                      voltage, low-voltage current, withstand time, inductance and\n"
+    "                      capacitance as Velmora shows them, and the backup file that first\n"
     "                      brought the record\n"
     "    --from DATE       tests on DATE (YYYY-MM-DD) or later\n"
     "    --to DATE         tests on DATE or earlier\n"
@@ -180,6 +181,19 @@ int addFiles(Archive& archive, const Arguments& arguments, std::ostream& out, st
     return failed > 0 ? archivePartly : archiveOk;
 }
 
+// One record of the list: its texts as Velmora shows them, the time as the report writes it.
+std::string listText(const TestRecord& r) {
+    using C = Column;
+    std::string line = testNumberText(r) + "  " + r[C::year] + "-" + r[C::month] + "-" + r[C::day] +
+                       " " + r[C::hour] + ":" + r[C::minute] + ":" + r[C::second];
+    for (const std::string& text :
+         {r[C::mode], r[C::result], r[C::frequency], r[C::lvOutput], r[C::testVoltage],
+          r[C::lvCurrent], holdTimeText(r), r[C::inductance], r[C::capacitance]}) {
+        line += "  " + text;
+    }
+    return line;
+}
+
 int listRecords(Archive& archive, const Arguments& arguments, std::ostream& out) {
     constexpr int page = 1000;
     ArchivedRecordDecoder decoder;
@@ -204,10 +218,7 @@ int listRecords(Archive& archive, const Arguments& arguments, std::ostream& out)
                 }
                 out << ',' << csvField(backup) << "\r\n";
             } else {
-                for (const std::string& shown : detailTexts(*record)) {
-                    out << shown << "  ";
-                }
-                out << backup << '\n';
+                out << listText(*record) << "  " << backup << '\n';
             }
         }
         if (records.size() < page) {
@@ -231,11 +242,7 @@ int checkArchive(Archive& archive, std::ostream& out) {
 }
 
 int written(std::ostream& out, std::ostream& err, int status) {
-    if (!out.flush()) {
-        err << "rcparchive: cannot write to the standard output\n";
-        return archiveCannotRun;
-    }
-    return status;
+    return flushStandardOutput(out, err, "rcparchive", "the output") ? status : archiveCannotRun;
 }
 
 }  // namespace
@@ -243,7 +250,7 @@ int written(std::ostream& out, std::ostream& err, int status) {
 int runRcparchive(std::span<const std::string> args, std::ostream& out, std::ostream& err,
                   ArchiveLocation (*configured)()) {
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "--version")) {
-        out << (args[0] == "--help" ? usage : "rcparchive (Velmora) " VELMORA_VERSION "\n");
+        out << (args[0] == "--help" ? usage : versionLine("rcparchive") + "\n");
         return written(out, err, archiveOk);
     }
     std::string error;

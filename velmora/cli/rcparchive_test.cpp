@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/record_builder.h"
+#include "record/record_encoder.h"
 #include "support/scratch_folder.h"
 
 namespace velmora {
@@ -26,12 +26,12 @@ class RcparchiveTest : public ::testing::Test {
     void SetUp() override {
         std::filesystem::create_directories(scratch_.path() / "backups" / "old");
         std::filesystem::copy_file(SAMPLE_BACKUP, scratch_.path() / "backups" / "demo.rcp");
-        std::vector<testing::RecordFields> records(4);
+        std::vector<RecordFields> records(4);
         for (std::size_t i = 0; i < records.size(); ++i) {
             records[i].numberPart2 = static_cast<std::uint16_t>(900 + i);
         }
         records[3].hour = 100;
-        const auto bytes = testing::fileBytes(records);
+        const auto bytes = backupFileBytes(records);
         std::ofstream(scratch_.path() / "backups" / "old" / "damaged.rcp", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
@@ -78,11 +78,12 @@ TEST_F(RcparchiveTest, AddsFoldersOnceAndListsWhatWasAsked) {
     };
     const Listing listings[] = {
         {{"list"},
-         "012-900  2011-0704/09-3015  自动方式  试验完成  50.05HZ  120V  10.50kV  3.5A  "
+         "012-900  2011-07-04 09:30:15  自动方式  试验完成  50.05HZ  120V  10.50kV  3.5A  "
          "0时5分30秒  45.6H  7.8uF  damaged.rcp",
          39},
         {{"list", "--from", "2026-11-18", "--number", "3-"},
-         "003-107  2026-1118/10-2009  自动方式  未找到谐振点  0.00HZ  0V  0.00kV  0.0A  0时0分0秒  "
+         "003-107  2026-11-18 10:20:09  自动方式  未找到谐振点  0.00HZ  0V  0.00kV  0.0A  "
+         "0时0分0秒  "
          "100.0H  0.1uF  demo.rcp",
          4},
         {{"list", "--to", "2011-07-04", "--number", "-901"}, "012-901", 1},
