@@ -11,8 +11,7 @@
 #include "cli/record_selection.h"
 #include "record/backup_import.h"
 #include "record/record_texts.h"
-#include "report/report_path.h"
-#include "report/report_verification.h"
+#include "report/report_session.h"
 
 namespace velmora {
 namespace {
@@ -89,142 +88,11 @@ std::optional<Arguments> parseArguments(std::span<const std::string> args) {
 // The run was stopped by Ctrl+C or SIGTERM.
 struct Interrupted {};
 
-// A PDF file that was cut short lacks its trailer's end mark.
-void checkPdf(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::string start(5, '\0');
-    file.read(start.data(), 5);
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    const std::streamoff tailSize = std::min<std::streamoff>(size, 1024);
-    std::string tail(static_cast<std::size_t>(std::max<std::streamoff>(tailSize, 0)), '\0');
-    file.seekg(size - tailSize);
-    file.read(tail.data(), tailSize);
-    if (!file || start != "%PDF-" || tail.find("%%EOF") == std::string::npos) {
-        throw ReportFailure("保存的 PDF 报告不完整（磁盘可能已满）：" + path);
-    }
-}
-
-// The files of one report, claimed under the first name of the record's test that is free for
-// all of them, and removed again unless the report is finished.
-class ClaimedFiles {
-  public:
-    ClaimedFiles(const std::string& folder, const std::string& name, bool pdf)
-        : paths_(claimNewFiles(
-              folder, name,
-              pdf ? std::vector<std::string>{".doc", ".pdf"} : std::vector<std::string>{".doc"})) {}
-    ~ClaimedFiles() {
-        if (!finished_) {
-            removeAll();
-        }
-    }
-    ClaimedFiles(const ClaimedFiles&) = delete;
-    ClaimedFiles& operator=(const ClaimedFiles&) = delete;
-
-    const std::string& doc() const { return paths_.front(); }
-    const std::string& pdf() const { return paths_.back(); }
-    const std::vector<std::string>& all() const { return paths_; }
-    void finish() { finished_ = true; }
-
-  private:
-    void removeAll() {
-        for (const std::string& path : paths_) {
-            std::error_code ignored;
-            std::filesystem::remove(path, ignored);
-        }
-        paths_.clear();
-    }
-
-    std::vector<std::string> paths_;
-    bool finished_ = false;
-};
-
-// One office session for the whole run; a failed office is replaced for the next report.
-class ReportRun {
-  public:
-    ReportRun(const Arguments& arguments, const std::string& templateFile, std::string folder,
-              const BatchSetting& setting)
-        : arguments_(arguments),
-          templateFile_(templateFile),
-          folder_(std::move(folder)),
-          setting_(setting) {}
-
-    void startOffice() { office_ = setting_.startOffice(); }
-
-    // Writes the report of one record; its files' paths on success.
-    std::vector<std::string> write(const TestRecord& record) {
-        checkInterrupted();
-        if (!office_) {
-            startOffice();
-            checkInterrupted();
-        } else if (documentOpen_) {
-            office_->closeDocuments();
-        }
-        documentOpen_ = true;
-        typeReport(*office_, templateFile_, record);
-        checkInterrupted();
-        ClaimedFiles files(folder_, testReportName(record), arguments_.pdf);
-        office_->saveFirstDocumentAs(files.doc());
-        verifyReport(files.doc());
-        checkInterrupted();
-        if (arguments_.pdf) {
-            office_->saveFirstDocumentAsPdf(files.pdf());
-            checkPdf(files.pdf());
-            checkInterrupted();
-        }
-        files.finish();
-        return files.all();
-    }
-
-    // After a failure of the office nothing is known of its state: the next report starts a
-    // new one.
-    void dropOffice() {
-        office_.reset();
-        documentOpen_ = false;
-    }
-
-    // Ends the session; a failing quit loses no report, every one was saved and checked.
-    void end() {
-        if (office_) {
-            try {
-                office_->quit();
-            } catch (const OfficeFailure&) {
-                // Destroying the instance below ends it all the same.
-            }
-            office_.reset();
-        }
-    }
-
-  private:
-    void checkInterrupted() const {
-        if (setting_.interrupted != nullptr && setting_.interrupted->load()) {
-            throw Interrupted{};
-        }
-    }
-
-    const Arguments& arguments_;
-    const std::string& templateFile_;
-    std::string folder_;
-    const BatchSetting& setting_;
-    std::unique_ptr<OfficeAutomation> office_;
-    bool documentOpen_ = false;
-};
-
 std::string recordLabel(int number, const TestRecord& record) {
     return "record " + sequenceText(std::to_string(number)) + " (" + testNumberText(record) + ")";
 }
 
 }  // namespace
-
-std::string testReportName(const TestRecord& r) {
-    using C = Column;
-    std::string year = r[C::year];
-    if (year.size() < 4) {
-        year.insert(0, 4 - year.size(), '0');
-    }
-    return year + r[C::month] + r[C::day] + "-" + r[C::hour] + r[C::minute] + r[C::second] + "-" +
-           testNumberText(r);
-}
 
 int runRcpreport(std::span<const std::string> args, std::ostream& out, std::ostream& err,
                  const BatchSetting& setting) {
@@ -280,7 +148,11 @@ int runRcpreport(std::span<const std::string> args, std::ostream& out, std::ostr
     const std::string& templateFile = setting.locations.templateFile;
     const std::string folder =
         arguments->folder.empty() ? setting.locations.reportFolder : arguments->folder;
-    ReportRun run(*arguments, templateFile, folder, setting);
+    ReportSession run(templateFile, folder, setting.startOffice, arguments->pdf, [&setting] {
+        if (setting.interrupted != nullptr && setting.interrupted->load()) {
+            throw Interrupted{};
+        }
+    });
     try {
         requireTemplate(templateFile);
         prepareReportFolder(folder);

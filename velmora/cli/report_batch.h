@@ -7,6 +7,7 @@
 
 #include "record/test_record.h"
 #include "report/report_locations.h"
+#include "report/report_session.h"
 #include "report/report_writer.h"
 
 namespace velmora {
@@ -16,9 +17,6 @@ inline constexpr int batchOk = 0;
 inline constexpr int batchSomeFailed = 1;
 inline constexpr int batchCannotRun = 2;
 inline constexpr int batchInterrupted = 130;  // 128 + SIGINT, as shells report it
-
-// "YYYYMMDD-HHMMSS-<numberPart1>-<numberPart2>": a report named after its own test.
-std::string testReportName(const TestRecord& record);
 
 // What rcpreport takes from the process it runs in.
 struct BatchSetting {
