@@ -29,11 +29,12 @@ hicolor() {
   echo "usr/share/icons/hicolor/scalable/apps/$1.svg"
 }
 velmora_files=(
-  usr/bin/Velmora usr/bin/rcpdump usr/bin/rcpreport usr/bin/rcparchive
+  usr/bin/Velmora usr/bin/rcpdump usr/bin/rcpreport usr/bin/rcparchive usr/bin/velmora-archive
   "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/velmora/libvelmora-libreoffice.so"
   usr/share/applications/org.velmora.Velmora.desktop
+  usr/share/applications/org.velmora.VelmoraArchive.desktop
   usr/share/doc/velmora/changelog.gz usr/share/doc/velmora/copyright
-  $(hicolor velmora 16 32 48 64 128 256)
+  $(hicolor velmora 16 32 48 64 128 256) $(hicolor velmora-archive 16 32 48 64 128 256)
   usr/share/lintian/overrides/velmora
   usr/share/man/man1/Velmora.1.gz usr/share/man/man1/rcpdump.1.gz
   usr/share/man/man1/rcpreport.1.gz usr/share/man/man1/rcparchive.1.gz

@@ -18,6 +18,9 @@ class ScriptedToolkit final : public Toolkit {
     // What the boxes and dialogs answer, consumed front first.
     std::deque<bool> yesNoAnswers;
     std::deque<std::optional<QString>> fileChoices;
+    std::deque<QStringList> filesChoices;
+    std::deque<std::optional<QString>> folderChoices;
+    std::deque<std::optional<QString>> saveChoices;
     bool printerAvailable = true;
     bool printerThrows = false;  // as a broken printer driver might
     bool openerStarts = true;
@@ -41,6 +44,20 @@ class ScriptedToolkit final : public Toolkit {
     std::optional<QString> chooseFileToOpen(QWidget*, const QString& filter) override {
         fileFilters << filter;
         return take(fileChoices, std::optional<QString>());
+    }
+
+    QStringList chooseFilesToOpen(QWidget*, const QString& filter) override {
+        fileFilters << filter;
+        return take(filesChoices, QStringList());
+    }
+
+    std::optional<QString> chooseFolder(QWidget*) override {
+        return take(folderChoices, std::optional<QString>());
+    }
+
+    std::optional<QString> chooseFileToSave(QWidget*, const QString& filter) override {
+        fileFilters << filter;
+        return take(saveChoices, std::optional<QString>());
     }
 
     // The image a printer would get: the window as drawn, hidden controls left out.

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -13,6 +14,7 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -407,6 +409,20 @@ class RowBatch {
 };
 
 }  // namespace
+
+std::vector<QString> backupFilesIn(const QString& fileOrFolder) {
+    if (!QFileInfo(fileOrFolder).isDir()) {
+        return {fileOrFolder};
+    }
+    std::vector<QString> files;
+    QDirIterator found(fileOrFolder, {QStringLiteral("*.rcp")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (found.hasNext()) {
+        files.push_back(found.next());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 Archive::Archive(const ArchiveLocation& location, Access access) : location_(location) {
     if (location_.engine == ArchiveLocation::Engine::sqlite) {

@@ -31,6 +31,9 @@ struct AddOutcome {
 // add (ArchiveAddCancelled), which leaves the archive as it was before that file.
 using AddProgress = std::function<bool(int done, int total)>;
 
+// The backup files a path names: the file itself, or every *.rcp beneath a folder, in order.
+std::vector<QString> backupFilesIn(const QString& fileOrFolder);
+
 // The columns a search can be ordered by.
 enum class RecordOrderKey {
     number,

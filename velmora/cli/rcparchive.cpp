@@ -1,8 +1,6 @@
 #include "cli/rcparchive.h"
 
 #include <QDate>
-#include <QDirIterator>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <vector>
@@ -10,7 +8,7 @@
 #include "archive/archive.h"
 #include "archive/archive_failure.h"
 #include "cli/command_line.h"
-#include "cli/rcpdump.h"
+#include "record/csv_field.h"
 #include "record/record_texts.h"
 
 namespace velmora {
@@ -132,28 +130,13 @@ std::optional<Arguments> parseArguments(std::span<const std::string> args, std::
     return parsed;
 }
 
-// The backup files an operand names: the file itself, or every *.rcp beneath a folder, in order.
-std::vector<QString> backupFiles(const QString& operand) {
-    if (!QFileInfo(operand).isDir()) {
-        return {operand};
-    }
-    std::vector<QString> files;
-    QDirIterator found(operand, {QStringLiteral("*.rcp")}, QDir::Files,
-                       QDirIterator::Subdirectories);
-    while (found.hasNext()) {
-        files.push_back(found.next());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 int addFiles(Archive& archive, const Arguments& arguments, std::ostream& out, std::ostream& err) {
     int files = 0;
     int failed = 0;
     int newRecords = 0;
     int knownRecords = 0;
     for (const std::string& operand : arguments.operands) {
-        for (const QString& file : backupFiles(QString::fromStdString(operand))) {
+        for (const QString& file : backupFilesIn(QString::fromStdString(operand))) {
             ++files;
             const std::string name = file.toStdString();
             try {

@@ -41,24 +41,6 @@ const char* const columnNames[columnCount] = {
     "mode",       "frequency",   "lvOutput",    "testVoltage", "lvCurrent",
     "inductance", "capacitance", "holdHours",   "holdMinutes", "holdSeconds"};
 
-}  // namespace
-
-std::string csvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
-        return text;
-    }
-    std::string quoted = "\"";
-    for (char c : text) {
-        quoted += c;
-        if (c == '"') {
-            quoted += '"';
-        }
-    }
-    return quoted + "\"";
-}
-
-namespace {
-
 // RFC 4180 ends every record, the header's included, with CR LF.
 constexpr const char* csvLineEnd = "\r\n";
 

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "record/csv_field.h"
 #include "record/test_record.h"
 
 namespace velmora {
@@ -14,8 +15,6 @@ inline constexpr int dumpOk = 0;
 inline constexpr int dumpStoppedAtBadRecord = 1;
 inline constexpr int dumpCannotRun = 2;
 
-// A CSV field, quoted as RFC 4180 asks when it holds a comma, a quote or a line break.
-std::string csvField(const std::string& text);
 
 struct DumpOptions {
     bool csv = false;  // CSV instead of the list's lines

@@ -46,6 +46,29 @@ std::optional<QString> QtToolkit::chooseFileToOpen(QWidget* parent, const QStrin
     return file;
 }
 
+QStringList QtToolkit::chooseFilesToOpen(QWidget* parent, const QString& filter) {
+    return QFileDialog::getOpenFileNames(parent, QString(), QString(), qtFileFilter(filter),
+                                         nullptr, QFileDialog::HideNameFilterDetails);
+}
+
+std::optional<QString> QtToolkit::chooseFolder(QWidget* parent) {
+    const QString folder = QFileDialog::getExistingDirectory(parent);
+    if (folder.isEmpty()) {
+        return std::nullopt;
+    }
+    return folder;
+}
+
+std::optional<QString> QtToolkit::chooseFileToSave(QWidget* parent, const QString& filter) {
+    const QString file =
+        QFileDialog::getSaveFileName(parent, QString(), QString(), qtFileFilter(filter), nullptr,
+                                     QFileDialog::HideNameFilterDetails);
+    if (file.isEmpty()) {
+        return std::nullopt;
+    }
+    return file;
+}
+
 bool QtToolkit::printWindowImage(QWidget& window) {
     const QPrinterInfo printerInfo = QPrinterInfo::defaultPrinter();
     if (printerInfo.isNull()) {

@@ -11,6 +11,9 @@ class QtToolkit final : public Toolkit {
     void showNotice(QWidget* parent, const QString& prompt) override;
     bool askYesNo(QWidget* parent, const QString& prompt) override;
     std::optional<QString> chooseFileToOpen(QWidget* parent, const QString& filter) override;
+    QStringList chooseFilesToOpen(QWidget* parent, const QString& filter) override;
+    std::optional<QString> chooseFolder(QWidget* parent) override;
+    std::optional<QString> chooseFileToSave(QWidget* parent, const QString& filter) override;
     bool printWindowImage(QWidget& window) override;
     void openDocument(const QString& path, std::function<void()> whenNotOpened) override;
     void endProgram() override;

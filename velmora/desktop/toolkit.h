@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -22,6 +23,13 @@ class Toolkit {
     virtual bool askYesNo(QWidget* parent, const QString& prompt) = 0;
     // File-open dialog; the filter is written "description|pattern". Nothing when cancelled.
     virtual std::optional<QString> chooseFileToOpen(QWidget* parent, const QString& filter) = 0;
+    // The same dialog taking several files; empty when cancelled.
+    virtual QStringList chooseFilesToOpen(QWidget* parent, const QString& filter) = 0;
+    // Folder dialog; nothing when cancelled.
+    virtual std::optional<QString> chooseFolder(QWidget* parent) = 0;
+    // File-save dialog with the filter written as for opening; it asks before replacing a file.
+    // Nothing when cancelled.
+    virtual std::optional<QString> chooseFileToSave(QWidget* parent, const QString& filter) = 0;
     // Prints an image of the window on the default printer; hidden controls are not printed.
     // False when nothing was printed (for example when there is no printer).
     virtual bool printWindowImage(QWidget& window) = 0;

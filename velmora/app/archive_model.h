@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+
+#include <array>
+#include <list>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "archive/archive.h"
+
+namespace velmora {
+
+// The archive's records that match a filter, as a table that fetches its rows a page at a time
+// when they are asked for (scrolled into view). Counts and order come from the database.
+class ArchiveModel final : public QAbstractTableModel {
+    Q_OBJECT
+
+  public:
+    static constexpr int columns = 12;  // the detail window's eleven texts and the backup file
+
+    explicit ArchiveModel(Archive& archive, QObject* parent = nullptr);
+
+    void setFilter(const RecordFilter& filter);
+    // Counts and fetches anew, after records were added.
+    void refresh();
+
+    qint64 total() const { return total_; }
+    qint64 matching() const { return matching_; }
+    // The record shown in a row; nothing when it cannot be fetched or decoded.
+    std::optional<TestRecord> record(int row) const;
+    // The texts of a row as the table shows them.
+    QStringList rowTexts(int row) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    void sort(int column, Qt::SortOrder order) override;
+
+  private:
+    struct Row {
+        std::optional<TestRecord> record;
+        QStringList texts;
+    };
+    using Page = std::vector<Row>;
+    const Row* rowAt(int row) const;
+    void recount();
+
+    Archive& archive_;
+    RecordFilter filter_;
+    RecordOrder order_{RecordOrderKey::time, true};
+    qint64 total_ = 0;
+    qint64 matching_ = 0;
+    mutable ArchivedRecordDecoder decoder_;
+    // The pages fetched last, the most recent first; older ones are dropped.
+    mutable std::list<std::pair<int, Page>> pages_;
+};
+
+}  // namespace velmora
