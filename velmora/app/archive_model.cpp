@@ -38,7 +38,7 @@ void ArchiveModel::refresh() {
 void ArchiveModel::recount() {
     try {
         total_ = archive_.countRecords({});
-        matching_ = archive_.countRecords(filter_);
+        matching_ = filter_ == RecordFilter() ? total_ : archive_.countRecords(filter_);
     } catch (const ArchiveFailure&) {
         // The window has told why the archive cannot be read; the table stays empty.
         total_ = matching_ = 0;
@@ -134,7 +134,11 @@ void ArchiveModel::sort(int column, Qt::SortOrder order) {
         return;
     }
     // The columns stand in the order of the keys.
-    order_ = {static_cast<RecordOrderKey>(column), order == Qt::DescendingOrder};
+    const RecordOrder wanted{static_cast<RecordOrderKey>(column), order == Qt::DescendingOrder};
+    if (wanted.key == order_.key && wanted.descending == order_.descending) {
+        return;
+    }
+    order_ = wanted;
     refresh();
 }
 

@@ -480,6 +480,8 @@ void Archive::openSqlite(Access access) {
     connection_->plain(QStringLiteral("PRAGMA foreign_keys = ON"));
     // Statement journals in memory: an add's many statements would otherwise each write a file.
     connection_->plain(QStringLiteral("PRAGMA temp_store = MEMORY"));
+    // A large archive's indexes are read again and again by every add: 32 MB of them kept.
+    connection_->plain(QStringLiteral("PRAGMA cache_size = -32768"));
     verifyOrCreate();
 }
 
@@ -734,6 +736,13 @@ AddOutcome Archive::addBackupFile(const QString& file, const AddProgress& progre
 
 qint64 Archive::countRecords(const RecordFilter& filter) {
     const SqlCondition condition = conditionOf(filter);
+    // Every record came new with exactly one backup: a sum over the backups instead of a scan
+    // of a million records.
+    if (condition.values.isEmpty()) {
+        return connection_
+            ->value(QStringLiteral("SELECT COALESCE(SUM(new_records), 0) FROM backups"))
+            .toLongLong();
+    }
     return connection_
         ->value(QStringLiteral("SELECT COUNT(*) FROM records r") + condition.sql, condition.values)
         .toLongLong();

@@ -15,6 +15,8 @@ struct RecordFilter {
     std::optional<int> numberPart2;
     std::optional<int> mode;     // 0 automatic, 1 manual
     std::optional<int> outcome;  // 0, 1 or 2 as the record codes it
+
+    bool operator==(const RecordFilter&) const = default;
 };
 
 // The record number as typed by the operator: "12-345" (or "012-345") asks for both parts, "12"
