@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The record archive's speed goals, by hand: generates 313 full backups (1,001,600 tests) with
+# make_bulk_rcp, times `rcparchive add` of 300 of them into a fresh archive, completes the
+# archive to a million records, runs archive_benchmark on it (adds, searches) and times
+# velmora-archive's start to its first rows (hyperfine) and its peak memory (/usr/bin/time).
+#
+#   velmora/archive/benchmark-archive.sh [BUILD_DIR]     (default build/default)
+set -euo pipefail
+bin=$(realpath "${1:-build/default}")/bin
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"$bin/make_bulk_rcp" "$work/first300" 300
+"$bin/make_bulk_rcp" "$work/rest" 13 301
+archive=$work/share/velmora/archive.sqlite
+mkdir -p "$(dirname "$archive")"
+
+echo "== rcparchive add of 300 backups of 3200 records"
+/usr/bin/time -f "elapsed %e s, user %U s, sys %S s, peak %M KB" \
+  "$bin/rcparchive" --archive "$archive" add "$work/first300" | tail -1
+"$bin/rcparchive" --archive "$archive" add "$work/rest" | tail -1
+
+echo "== adds and searches"
+VELMORA_LARGE_ARCHIVE=$archive "$bin/archive_benchmark"
+
+echo "== velmora-archive: start to first rows, peak memory"
+export XDG_DATA_HOME=$work/share XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=offscreen
+hyperfine -w 2 -r 10 "$bin/velmora-archive-startup-probe"
+/usr/bin/time -f "first rows: peak %M KB" "$bin/velmora-archive-startup-probe"
+/usr/bin/time -f "after paging through all rows: peak %M KB" \
+  "$bin/velmora-archive-startup-probe" --scroll
