@@ -86,26 +86,9 @@ Archive* largeArchive(benchmark::State& state) {
     return archive.get();
 }
 
-// What the window asks first: the count and the first rows, newest first.
-void firstRowsOfEverything(benchmark::State& state) {
+// A search's count and first rows, newest first.
+void search(benchmark::State& state, const RecordFilter& filter) {
     Archive* archive = largeArchive(state);
-    for (auto _ : state) {
-        if (archive == nullptr) {
-            break;
-        }
-        benchmark::DoNotOptimize(archive->countRecords({}));
-        benchmark::DoNotOptimize(archive->findRecords({}, {RecordOrderKey::time, true}, 0, 100));
-    }
-}
-BENCHMARK(firstRowsOfEverything)->Unit(benchmark::kMillisecond);
-
-// A year of tests and a feeder's number: count and first rows.
-void dateRangeAndNumber(benchmark::State& state) {
-    Archive* archive = largeArchive(state);
-    RecordFilter filter;
-    filter.from = QDate(2010, 1, 1);
-    filter.to = QDate(2010, 12, 31);
-    filter.numberPart1 = 500;
     for (auto _ : state) {
         if (archive == nullptr) {
             break;
@@ -114,23 +97,30 @@ void dateRangeAndNumber(benchmark::State& state) {
         benchmark::DoNotOptimize(
             archive->findRecords(filter, {RecordOrderKey::time, true}, 0, 100));
     }
+}
+
+// What the window asks first: the count and the first rows of everything.
+void firstRowsOfEverything(benchmark::State& state) {
+    search(state, {});
+}
+BENCHMARK(firstRowsOfEverything)->Unit(benchmark::kMillisecond);
+
+// A year of tests and a feeder's number.
+void dateRangeAndNumber(benchmark::State& state) {
+    RecordFilter filter;
+    filter.from = QDate(2010, 1, 1);
+    filter.to = QDate(2010, 12, 31);
+    filter.numberPart1 = 500;
+    search(state, filter);
 }
 BENCHMARK(dateRangeAndNumber)->Unit(benchmark::kMillisecond);
 
 // A wide date range alone: most of the archive matches.
 void wideDateRange(benchmark::State& state) {
-    Archive* archive = largeArchive(state);
     RecordFilter filter;
     filter.from = QDate(2005, 1, 1);
     filter.to = QDate(2020, 12, 31);
-    for (auto _ : state) {
-        if (archive == nullptr) {
-            break;
-        }
-        benchmark::DoNotOptimize(archive->countRecords(filter));
-        benchmark::DoNotOptimize(
-            archive->findRecords(filter, {RecordOrderKey::time, true}, 0, 100));
-    }
+    search(state, filter);
 }
 BENCHMARK(wideDateRange)->Unit(benchmark::kMillisecond);
 

@@ -395,9 +395,3 @@ INSTANTIATE_TEST_SUITE_P(Engines, ArchiveCases,
 
 }  // namespace
 }  // namespace velmora
-
-int main(int argc, char* argv[]) {
-    QCoreApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -154,9 +154,3 @@ TEST_F(RcparchiveTest, TellsItsVersionAndUsage) {
 
 }  // namespace
 }  // namespace velmora
-
-int main(int argc, char* argv[]) {
-    QCoreApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
