@@ -58,7 +58,7 @@ check_files "$velmora_deb" "${velmora_files[@]}"
 check_files "$rescalc_deb" "${rescalc_files[@]}"
 
 # Errors fail; warnings are shown.
-lintian --fail-on error "$velmora_deb" "$rescalc_deb" 2>&1 | grep -v 'root privileges' ||
+TMPDIR=$work lintian --fail-on error "$velmora_deb" "$rescalc_deb" 2>&1 | grep -v 'root privileges' ||
   [[ ${PIPESTATUS[0]} == 0 ]] || fail "lintian"
 
 root=$work/root
