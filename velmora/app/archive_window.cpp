@@ -129,11 +129,15 @@ void ArchiveWindow::buildControls() {
     table_->verticalHeader()->hide();
     // Rows of one height: the view never measures the rows it does not show.
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     table_->horizontalHeader()->setStretchLastSection(true);
+    // Columns as wide as the first rows' texts; the rest of a million rows is not measured.
+    table_->horizontalHeader()->setResizeContentsPrecision(50);
     if (model_) {
         table_->setModel(model_.get());
         table_->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
         table_->setSortingEnabled(true);
+        table_->resizeColumnsToContents();
     }
     connect(table_, &QTableView::doubleClicked, this, &ArchiveWindow::viewSelected);
     layout->addWidget(table_, 1);
