@@ -1,9 +1,14 @@
 #include "backup_import.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <cerrno>
 #include <charconv>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace velmora {
 namespace {
@@ -15,41 +20,76 @@ long counterValue(const std::string& text) {
     return value;
 }
 
-// Reads up to `limit` bytes; a short read from a pipe or a device is not the end of the data.
-bool readUpTo(int fd, std::vector<std::uint8_t>& bytes, std::size_t limit) {
+#ifdef _WIN32
+
+// Opened through its wide name, so that any file name works whatever the code page.
+std::error_code readFileStart(const std::filesystem::path& file, std::vector<std::uint8_t>& bytes,
+                              std::size_t limit) {
+    const HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return {static_cast<int>(GetLastError()), std::system_category()};
+    }
     bytes.resize(limit);
     std::size_t filled = 0;
+    std::error_code failure;
+    while (filled < limit) {
+        DWORD got = 0;
+        if (!ReadFile(handle, bytes.data() + filled, static_cast<DWORD>(limit - filled), &got,
+                      nullptr)) {
+            failure.assign(static_cast<int>(GetLastError()), std::system_category());
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        filled += got;
+    }
+    CloseHandle(handle);
+    bytes.resize(filled);
+    return failure;
+}
+
+#else
+
+// A short read from a pipe or a device is not the end of the data.
+std::error_code readFileStart(const std::filesystem::path& file, std::vector<std::uint8_t>& bytes,
+                              std::size_t limit) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return {errno, std::generic_category()};
+    }
+    bytes.resize(limit);
+    std::size_t filled = 0;
+    std::error_code failure;
     while (filled < limit) {
         const ssize_t got = ::read(fd, bytes.data() + filled, limit - filled);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return false;
+            failure.assign(errno, std::generic_category());
+            break;
         }
         if (got == 0) {
             break;
         }
         filled += static_cast<std::size_t>(got);
     }
+    ::close(fd);
     bytes.resize(filled);
-    return true;
+    return failure;
 }
+
+#endif
 
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> readBackupFile(const std::filesystem::path& file,
                                                         std::error_code& failure) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        failure.assign(errno, std::generic_category());
-        return std::nullopt;
-    }
     std::vector<std::uint8_t> bytes;
-    const bool ok = readUpTo(fd, bytes, readLimit);
-    failure.assign(ok ? 0 : errno, std::generic_category());
-    ::close(fd);
-    if (!ok) {
+    failure = readFileStart(file, bytes, readLimit);
+    if (failure) {
         return std::nullopt;
     }
     appendEndOfFileByte(bytes);

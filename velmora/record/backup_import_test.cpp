@@ -1,14 +1,16 @@
 #include "backup_import.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "record_builder.h"
+#include "scratch_folder.h"
 
 namespace velmora {
 namespace {
@@ -29,14 +31,6 @@ class RecordingView : public ImportView {
 
 class ImportFile : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("velmora-import-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     fs::path write(const std::vector<std::uint8_t>& bytes, const char* name = "data.rcp") {
         const fs::path file = dir_ / name;
         std::ofstream(file, std::ios::binary)
@@ -61,7 +55,8 @@ class ImportFile : public ::testing::Test {
     }
 
     RecordTable table;
-    fs::path dir_;
+    testing::ScratchFolder folder_;
+    const fs::path& dir_ = folder_.path();
 };
 
 TEST_F(ImportFile, ListsEveryRecordWithItsNumberedLine) {
@@ -152,6 +147,17 @@ TEST_F(ImportFile, AnUnknownOutcomeInALaterImportShowsNoStaleOutcome) {
     EXPECT_EQ(table.row(1)[C::result], "");
 }
 
+// On Windows a name that the code page cannot spell is opened only through its wide form.
+TEST_F(ImportFile, ANameWithChineseCharactersAndSpacesIsRead) {
+    const fs::path folder = dir_ / fs::path(u8"现场 数据");
+    fs::create_directory(folder);
+    const fs::path file = folder / fs::path(u8"试验 备份.rcp");
+    fs::copy_file(write(testing::fileBytes(numbered(3))), file);
+    std::error_code failure;
+    EXPECT_TRUE(readBackupFile(file, failure).has_value()) << failure.message();
+    EXPECT_EQ(import(file).lines.size(), 3u);
+}
+
 TEST_F(ImportFile, UnreadableFilesListNothing) {
     for (const fs::path& file : {dir_ / "missing.rcp", dir_}) {
         const auto view = import(file);
@@ -176,6 +182,7 @@ TEST_F(ImportFile, AHugeFileReadsOnlyTheDecodablePart) {
     EXPECT_EQ(fromHuge.lines, fromSmall.lines);
 }
 
+#ifndef _WIN32
 TEST_F(ImportFile, AFifoIsReadToItsEndInPieces) {
     const auto bytes = testing::fileBytes(numbered(25));
     const fs::path fifo = dir_ / "pipe.rcp";
@@ -192,6 +199,7 @@ TEST_F(ImportFile, AFifoIsReadToItsEndInPieces) {
     writer.join();
     EXPECT_EQ(view.lines.size(), 25u);
 }
+#endif
 
 TEST(ScanRecords, ReportsHowTheScanEnded) {
     RecordTable table;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "backup_import.h"
+#include "system_text.h"
 
 namespace velmora {
 namespace {
@@ -177,9 +178,11 @@ int runRcpdump(std::span<const std::string> args, std::ostream& out, std::ostrea
         return dumpCannotRun;
     }
     std::error_code failure;
-    const auto bytes = readBackupFile(arguments->file, failure);
+    // The name is UTF-8; on Windows a path made from plain chars would take the code page.
+    const std::filesystem::path file(std::u8string(arguments->file.begin(), arguments->file.end()));
+    const auto bytes = readBackupFile(file, failure);
     if (!bytes) {
-        err << "rcpdump: cannot read " << arguments->file << ": " << failure.message() << '\n';
+        err << "rcpdump: cannot read " << arguments->file << ": " << systemReason(failure) << '\n';
         return dumpCannotRun;
     }
     RecordTable table;

@@ -1,8 +1,9 @@
 #include "rcpdump.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,11 @@
 
 #include "record_builder.h"
 #include "scratch_folder.h"
+#include "system_text.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace velmora {
 namespace {
@@ -26,13 +32,6 @@ struct DumpResult {
 
 class Rcpdump : public ::testing::Test {
   protected:
-    void SetUp() override {
-        file_ = fs::temp_directory_path() /
-                ("rcpdump-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".rcp");
-    }
-    void TearDown() override { fs::remove(file_); }
-
     void write(const std::vector<std::uint8_t>& bytes) {
         std::ofstream(file_, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
@@ -46,7 +45,8 @@ class Rcpdump : public ::testing::Test {
         return {status, out.str(), err.str()};
     }
 
-    fs::path file_;
+    testing::ScratchFolder folder_;
+    const fs::path file_ = folder_.path() / "records.rcp";
 };
 
 TEST_F(Rcpdump, PrintsTheListLines) {
@@ -171,15 +171,24 @@ TEST_F(Rcpdump, WrongArgumentsOrUnreadableFilesExitWithTwo) {
 }
 
 TEST_F(Rcpdump, AReadErrorNamesTheSystemsReason) {
+#ifdef _WIN32
+    // Windows words its reasons in the user's language (Wine in its own English).
+    const std::string notFound = systemReason({ERROR_FILE_NOT_FOUND, std::system_category()});
+    const std::string isFolder = systemReason({ERROR_ACCESS_DENIED, std::system_category()});
+#else
+    const std::string notFound = "No such file or directory";
+    const std::string isFolder = "Is a directory";
+#endif
     const std::string missingFile = file_.string() + ".missing";
     const auto missing = run({missingFile});
     EXPECT_EQ(missing.status, dumpCannotRun);
-    EXPECT_EQ(missing.err, "rcpdump: cannot read " + missingFile + ": No such file or directory\n");
-    const auto folder = run({fs::temp_directory_path().string()});
+    EXPECT_EQ(missing.err, "rcpdump: cannot read " + missingFile + ": " + notFound + "\n");
+    const auto folder = run({folder_.path().string()});
     EXPECT_EQ(folder.status, dumpCannotRun);
-    EXPECT_NE(folder.err.find(": Is a directory"), std::string::npos) << folder.err;
+    EXPECT_EQ(folder.err, "rcpdump: cannot read " + folder_.path().string() + ": " + isFolder + "\n");
 }
 
+#ifndef _WIN32
 // The real program, so that the standard output is the process's own.
 TEST(RcpdumpProgram, HelpThatCannotBeWrittenIsAFailure) {
     const std::string command = std::string("'") + RCPDUMP + "' --help >/dev/full 2>/dev/null";
@@ -189,6 +198,7 @@ TEST(RcpdumpProgram, HelpThatCannotBeWrittenIsAFailure) {
     const std::string toNull = std::string("'") + RCPDUMP + "' --help >/dev/null";
     EXPECT_EQ(std::system(toNull.c_str()), 0);
 }
+#endif
 
 TEST_F(Rcpdump, OutputThatCannotBeWrittenIsAFailure) {
     // As a full disk or a closed pipe behaves: every write is refused.

@@ -1,22 +1,35 @@
 #include "new_file.h"
 
 #include <cerrno>
-#include <cstdio>
 
 #include "utf8_path.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <cstdio>
+#endif
 
 namespace velmora {
 
 int createNewFile(const std::string& path) {
 #ifdef _WIN32
-    std::FILE* file = _wfopen(fileSystemPath(path).c_str(), L"wx");
+    // The C runtime the programs link (msvcrt) ignores fopen's "x": only _O_EXCL is exclusive.
+    const int file = _wopen(fileSystemPath(path).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY,
+                            _S_IREAD | _S_IWRITE);
+    if (file < 0) {
+        return errno;
+    }
+    _close(file);
 #else
     std::FILE* file = std::fopen(path.c_str(), "wx");
-#endif
     if (file == nullptr) {
         return errno;
     }
     std::fclose(file);
+#endif
     return 0;
 }
 
