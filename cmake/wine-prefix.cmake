@@ -6,3 +6,9 @@ add_custom_command(
   DEPENDS ${PROJECT_SOURCE_DIR}/cmake/make-wine-prefix.sh
   COMMENT "Making the Wine prefix for the tests")
 add_custom_target(velmora_wine_prefix ALL DEPENDS ${WINE_PREFIX_MADE})
+
+# The first program of a test run starts Wine's services, which takes longer than the five
+# seconds GoogleTest allows for listing a program's tests.
+function(gtest_discover_tests target)
+  _gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${ARGN})
+endfunction()

@@ -25,8 +25,9 @@ long counterValue(const std::string& text) {
 // Opened through its wide name, so that any file name works whatever the code page.
 std::error_code readFileStart(const std::filesystem::path& file, std::vector<std::uint8_t>& bytes,
                               std::size_t limit) {
-    const HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle =
+        CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return {static_cast<int>(GetLastError()), std::system_category()};
     }

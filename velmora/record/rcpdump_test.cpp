@@ -185,7 +185,8 @@ TEST_F(Rcpdump, AReadErrorNamesTheSystemsReason) {
     EXPECT_EQ(missing.err, "rcpdump: cannot read " + missingFile + ": " + notFound + "\n");
     const auto folder = run({folder_.path().string()});
     EXPECT_EQ(folder.status, dumpCannotRun);
-    EXPECT_EQ(folder.err, "rcpdump: cannot read " + folder_.path().string() + ": " + isFolder + "\n");
+    EXPECT_EQ(folder.err,
+              "rcpdump: cannot read " + folder_.path().string() + ": " + isFolder + "\n");
 }
 
 #ifndef _WIN32
