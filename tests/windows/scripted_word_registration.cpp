@@ -1,4 +1,4 @@
-#include "scripted_word_registration.h"
+#include "windows/scripted_word_registration.h"
 
 #include <objbase.h>
 #include <oleauto.h>
@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-#include "scripted_word/scripted_word_ids.h"
+#include "windows/scripted_word/scripted_word_ids.h"
 
 // Documented in oleauto.h since Windows Vista, missing from mingw-w64's headers.
 extern "C" {

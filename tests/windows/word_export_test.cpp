@@ -11,15 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "office_start.h"
-#include "record_builder.h"
-#include "record_decoder.h"
-#include "report_fields.h"
-#include "report_path.h"
-#include "report_writer.h"
-#include "scratch_folder.h"
-#include "scripted_word_registration.h"
-#include "word_automation.h"
+#include "office/office_start.h"
+#include "office/word/word_automation.h"
+#include "record/record_decoder.h"
+#include "record/record_encoder.h"
+#include "report/report_fields.h"
+#include "report/report_writer.h"
+#include "windows/scripted_word_registration.h"
+#include "support/scratch_folder.h"
 
 namespace velmora {
 namespace {
@@ -60,7 +59,7 @@ class WordExport : public ::testing::Test {
     WordExport() {
         fs::copy_file(REPORT_TEMPLATE, templateFile());
         RecordTable table;
-        const auto bytes = testing::RecordFields{}.bytes();
+        const auto bytes = RecordFields{}.bytes();
         decodeRecord(bytes, 0, table, 0);
         record = table.row(0);
     }
@@ -223,14 +222,14 @@ TEST_F(WordExport, FailuresOfWordEndTheExportWithTheirMessage) {
     }
 }
 
-TEST_F(WordExport, WithoutWordTheExportFallsBackToLibreOfficeAndTellsWhenThereIsNone) {
+// This build has no LibreOffice plugin, and says so.
+TEST_F(WordExport, WithoutWordTheExportFallsBackToLibreOffice) {
     EXPECT_EQ(startWord(), nullptr);
     try {
         startInstalledOffice();
         FAIL() << "an office started";
     } catch (const OfficeFailure& failure) {
-        EXPECT_STREQ(failure.what(),
-                     "没有找到可用的办公软件（Microsoft Word 或 LibreOffice），无法生成试验报告。");
+        EXPECT_STREQ(failure.what(), "此版本没有编入 LibreOffice 支持，无法生成试验报告。");
     }
 }
 
