@@ -17,8 +17,8 @@
 #include "record/record_encoder.h"
 #include "report/report_fields.h"
 #include "report/report_writer.h"
-#include "windows/scripted_word_registration.h"
 #include "support/scratch_folder.h"
+#include "windows/scripted_word_registration.h"
 
 namespace velmora {
 namespace {
