@@ -245,7 +245,8 @@ void MainWindow::importBackup() {
         return;
     }
     ListImportView view(*List1, *Label1);
-    importBackupFile(QFile::encodeName(*file).toStdString(), records_, view);
+    // The file system's own form of the name: on Windows the wide one, whatever the code page.
+    importBackupFile(QFile(*file).filesystemFileName(), records_, view);
 }
 
 void MainWindow::deleteAllRecords() {
