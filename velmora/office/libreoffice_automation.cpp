@@ -136,6 +136,10 @@ class Deadline {
     std::thread watcher_;
 };
 
+struct MissingBookmark : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // The template's name of a bookmark, found without regard to case as Word finds it.
 OUString bookmarkNamed(const Reference<css::container::XNameAccess>& bookmarks,
                        const std::string& name) {
@@ -144,7 +148,7 @@ OUString bookmarkNamed(const Reference<css::container::XNameAccess>& bookmarks,
             return candidate;
         }
     }
-    throw OfficeFailure("报告模板中缺少书签 " + name + "。");
+    throw MissingBookmark("报告模板中缺少书签 " + name + "。");
 }
 
 class LibreOfficeAutomation final : public OfficeAutomation {
@@ -183,14 +187,20 @@ class LibreOfficeAutomation final : public OfficeAutomation {
     }
 
     void goToBookmark(const std::string& name) override {
-        call("无法定位报告模板中的书签 " + name, [&] {
-            const Reference<css::text::XBookmarksSupplier> supplier(document_, UNO_QUERY_THROW);
-            const Reference<css::container::XNameAccess> bookmarks = supplier->getBookmarks();
-            const Reference<css::text::XTextContent> bookmark(
-                bookmarks->getByName(bookmarkNamed(bookmarks, name)), UNO_QUERY_THROW);
-            const Reference<css::text::XTextRange> anchor = bookmark->getAnchor();
-            selection_ = anchor->getText()->createTextCursorByRange(anchor);
-        });
+        try {
+            call("无法定位报告模板中的书签 " + name, [&] {
+                const Reference<css::text::XBookmarksSupplier> supplier(document_, UNO_QUERY_THROW);
+                const Reference<css::container::XNameAccess> bookmarks = supplier->getBookmarks();
+                const Reference<css::text::XTextContent> bookmark(
+                    bookmarks->getByName(bookmarkNamed(bookmarks, name)), UNO_QUERY_THROW);
+                const Reference<css::text::XTextRange> anchor = bookmark->getAnchor();
+                selection_ = anchor->getText()->createTextCursorByRange(anchor);
+            });
+        } catch (const MissingBookmark& missing) {
+            // The template's fault: the office answered soundly and its profile stays kept.
+            profile_.failedForAnotherCause();
+            throw OfficeFailure(missing.what());
+        }
     }
 
     void typeText(const std::string& text) override {

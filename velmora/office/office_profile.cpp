@@ -174,7 +174,7 @@ OfficeProfile::OfficeProfile(const fs::path& officeProgram) {
 }
 
 OfficeProfile::~OfficeProfile() {
-    if (fromKeptProfile_ && !exportWentWell_ && !startWasSuspect_) {
+    if (fromKeptProfile_ && !exportWentWell_ && !startWasSuspect_ && !failedForAnotherCause_) {
         discardKeptProfile();
     }
     removeExportFolder(exportFolder_);

@@ -41,6 +41,9 @@ class OfficeProfile {
     // sound: it is kept for later exports, unless one is kept already. A kept profile with which
     // an export fails, the office's start included, is thrown away when the export ends.
     void keep();
+    // The export failed for a cause outside the office (a template it could not fill): the
+    // kept profile it started from is not suspect and stays.
+    void failedForAnotherCause() { failedForAnotherCause_ = true; }
 
   private:
     void discardKeptProfile() const;
@@ -53,6 +56,7 @@ class OfficeProfile {
     bool fromKeptProfile_ = false;
     bool startWasSuspect_ = false;
     bool exportWentWell_ = false;
+    bool failedForAnotherCause_ = false;
 };
 
 }  // namespace velmora

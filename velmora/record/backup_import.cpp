@@ -1,7 +1,9 @@
 #include "backup_import.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 
@@ -15,7 +17,7 @@ long counterValue(const std::string& text) {
     return value;
 }
 
-// Reads up to `limit` bytes; a short read from a pipe or a device is not the end of the data.
+// Reads up to `limit` bytes; a short read is not taken for the end of the data.
 bool readUpTo(int fd, std::vector<std::uint8_t>& bytes, std::size_t limit) {
     bytes.resize(limit);
     std::size_t filled = 0;
@@ -36,13 +38,49 @@ bool readUpTo(int fd, std::vector<std::uint8_t>& bytes, std::size_t limit) {
     return true;
 }
 
+class BackupFileCategory final : public std::error_category {
+  public:
+    const char* name() const noexcept override { return "backup file"; }
+    std::string message(int) const override { return "不是普通文件"; }
+};
+
+bool isRegularFile(const struct stat& info) {
+    return S_ISREG(info.st_mode);
+}
+
 }  // namespace
+
+const std::error_category& backupFileCategory() {
+    static const BackupFileCategory category;
+    return category;
+}
+
+std::error_code make_error_code(BackupFileRefusal refusal) {
+    return {static_cast<int>(refusal), backupFileCategory()};
+}
 
 std::optional<std::vector<std::uint8_t>> readBackupFile(const std::filesystem::path& file,
                                                         std::error_code& failure) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opening a FIFO waits for a writer and a device may do anything on open: both are refused
+    // by a look at the path first. What is opened is checked again, in case it was swapped
+    // meanwhile; O_NONBLOCK keeps even that open from waiting.
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) {
+        failure.assign(errno, std::generic_category());
+        return std::nullopt;
+    }
+    if (!isRegularFile(info)) {
+        failure = BackupFileRefusal::notRegularFile;
+        return std::nullopt;
+    }
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         failure.assign(errno, std::generic_category());
+        return std::nullopt;
+    }
+    if (::fstat(fd, &info) != 0 || !isRegularFile(info)) {
+        ::close(fd);
+        failure = BackupFileRefusal::notRegularFile;
         return std::nullopt;
     }
     std::vector<std::uint8_t> bytes;
@@ -59,6 +97,14 @@ std::optional<std::vector<std::uint8_t>> readBackupFile(const std::filesystem::p
 std::optional<std::vector<std::uint8_t>> readBackupFile(const std::filesystem::path& file) {
     std::error_code ignored;
     return readBackupFile(file, ignored);
+}
+
+std::string backupReadFailureText(const std::filesystem::path& file,
+                                  const std::error_code& failure) {
+    if (failure == BackupFileRefusal::notRegularFile) {
+        return "不是普通文件：" + file.string();
+    }
+    return "cannot read " + file.string() + ": " + failure.message();
 }
 
 void appendEndOfFileByte(std::vector<std::uint8_t>& fileStart) {

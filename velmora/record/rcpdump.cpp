@@ -179,7 +179,7 @@ int runRcpdump(std::span<const std::string> args, std::ostream& out, std::ostrea
     std::error_code failure;
     const auto bytes = readBackupFile(arguments->file, failure);
     if (!bytes) {
-        err << "rcpdump: cannot read " << arguments->file << ": " << failure.message() << '\n';
+        err << "rcpdump: " << backupReadFailureText(arguments->file, failure) << '\n';
         return dumpCannotRun;
     }
     RecordTable table;

@@ -175,9 +175,10 @@ TEST_F(Rcpdump, AReadErrorNamesTheSystemsReason) {
     const auto missing = run({missingFile});
     EXPECT_EQ(missing.status, dumpCannotRun);
     EXPECT_EQ(missing.err, "rcpdump: cannot read " + missingFile + ": No such file or directory\n");
-    const auto folder = run({fs::temp_directory_path().string()});
-    EXPECT_EQ(folder.status, dumpCannotRun);
-    EXPECT_NE(folder.err.find(": Is a directory"), std::string::npos) << folder.err;
+    const std::string folder = fs::temp_directory_path().string();
+    const auto refused = run({folder});
+    EXPECT_EQ(refused.status, dumpCannotRun);
+    EXPECT_EQ(refused.err, "rcpdump: 不是普通文件：" + folder + "\n");
 }
 
 // The real program, so that the standard output is the process's own.

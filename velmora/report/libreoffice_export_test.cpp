@@ -129,18 +129,26 @@ class OfficeThatHangs final : public OfficeAutomation {
     std::string processMention_;
 };
 
-// A program folder in a scratch folder with the shipped template beside the "program", and a
-// cache folder of its own so that every office process of the test names the scratch folder.
+// A program folder in a scratch folder with the shipped template beside the "program", a cache
+// folder of its own so that every office process of the test names the scratch folder, and data
+// folders of its own: a template that another program installs meanwhile (in /usr/share/velmora
+// or the user's data folder) is not this test's.
 class LibreOfficeExport : public ::testing::Test {
   protected:
     LibreOfficeExport() {
         std::filesystem::copy_file(REPORT_TEMPLATE, templateFile());
         setenv("XDG_CACHE_HOME", (scratch.path() / "cache").c_str(), 1);
+        setenv("XDG_DATA_HOME", (scratch.path() / "data").c_str(), 1);
+        setenv("XDG_DATA_DIRS", (scratch.path() / "system-data").c_str(), 1);
         const auto bytes = testing::RecordFields{}.bytes();
         decodeRecord(bytes, 0, table, 0);
         toolkit.officeFactory = startInstalledOffice;
     }
-    ~LibreOfficeExport() override { unsetenv("XDG_CACHE_HOME"); }
+    ~LibreOfficeExport() override {
+        for (const char* variable : {"XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS"}) {
+            unsetenv(variable);
+        }
+    }
 
     std::filesystem::path program() const { return scratch.path() / "program"; }
     std::filesystem::path templateFile() const { return program() / "bg.doc"; }
@@ -252,11 +260,13 @@ TEST_F(LibreOfficeExport, TypingReplacesWhatABookmarkHoldsAndFillsAnEmptyOneInPl
     expectNoOfficeLeft();
 }
 
-TEST_F(LibreOfficeExport, BookmarkMissingFromTheTemplateIsNamed) {
+TEST_F(LibreOfficeExport, BookmarkMissingFromTheTemplateIsNamedBeforeAnyOfficeStarts) {
     renameBookmark("syfs", "syfx");
     exportRow();
 
     expectFailureToldAndUndone("报告模板中缺少书签 syfs");
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "cache" / "velmora"))
+        << "an office was started";
 }
 
 TEST_F(LibreOfficeExport, BookmarksAreFoundWithoutRegardToCase) {
@@ -328,7 +338,10 @@ TEST_F(LibreOfficeExport, MissingTemplateIsNamed) {
     exportRow();
 
     ASSERT_EQ(toolkit.notices.size(), 1);
-    EXPECT_THAT(toolkit.notices[0].toStdString(), HasSubstr("找不到报告模板"));
+    // Not beside the program: the last place looked in, the system's data folder, is named.
+    EXPECT_THAT(toolkit.notices[0].toStdString(),
+                HasSubstr("找不到报告模板：" +
+                          (scratch.path() / "system-data" / "velmora" / "bg.doc").string()));
     EXPECT_THAT(reports(), IsEmpty());
     expectNoOfficeLeft();
 }

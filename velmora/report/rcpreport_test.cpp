@@ -1,6 +1,7 @@
 // rcpreport run as a process, with the fake office in place of the installed one.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "record_builder.h"
 #include "report_batch.h"
 #include "scratch_folder.h"
+#include "template_bytes.h"
 
 namespace velmora {
 namespace {
@@ -185,15 +187,19 @@ TEST_F(Rcpreport, CannotRunWithoutBackupRecordsTemplateOrOffice) {
         const char* name;
         std::vector<std::string> args;
         std::map<std::string, std::string> environment;
-        const char* message;
+        std::string message;
     };
     const std::string missingBackup = (scratch.path() / "missing.rcp").string();
+    // A FIFO nobody writes to would hold the program in open() for good.
+    const std::string fifo = (scratch.path() / "fifo.rcp").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const Case cases[] = {
         {"no file", {}, {}, "Usage: rcpreport"},
         {"unknown option", {"--word", backup().string()}, {}, "Usage: rcpreport"},
         {"-o without folder", {backup().string(), "-o"}, {}, "Usage: rcpreport"},
         {"three operands", {backup().string(), "1", "2"}, {}, "Usage: rcpreport"},
         {"missing backup", {missingBackup}, {}, ": No such file or directory"},
+        {"fifo as backup", {fifo}, {}, "rcpreport: 不是普通文件：" + fifo},
         {"record off the list",
          {backup().string(), "1,4"},
          {},
@@ -208,6 +214,10 @@ TEST_F(Rcpreport, CannotRunWithoutBackupRecordsTemplateOrOffice) {
         EXPECT_THAT(err(), HasSubstr(c.message)) << c.name;
         EXPECT_EQ(out(), "") << c.name;
     }
+    std::ofstream(program() / "bg.doc")
+        << testing::withBookmarkRenamed(contentOf(REPORT_TEMPLATE), "syrq", "syrx");
+    EXPECT_EQ(run({backup().string()}), batchCannotRun);
+    EXPECT_THAT(err(), HasSubstr("报告模板中缺少书签 syrq。"));
     std::ofstream(program() / "bg.doc") << "plain text";
     EXPECT_EQ(run({backup().string()}), batchCannotRun);
     EXPECT_THAT(err(), HasSubstr("报告模板不是 Word 97 文档："));

@@ -272,8 +272,7 @@ int runRcpreport(std::span<const std::string> args, std::ostream& out, std::ostr
     std::error_code readFailure;
     const auto bytes = readBackupFile(arguments->backupFile, readFailure);
     if (!bytes) {
-        err << "rcpreport: cannot read " << arguments->backupFile << ": " << readFailure.message()
-            << '\n';
+        err << "rcpreport: " << backupReadFailureText(arguments->backupFile, readFailure) << '\n';
         return batchCannotRun;
     }
     RecordTable table;

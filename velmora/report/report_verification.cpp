@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <optional>
 #include <set>
+#include <stdexcept>
 #include <vector>
 
 #include "report_failure.h"
@@ -22,9 +24,29 @@
 namespace velmora {
 namespace {
 
-std::vector<std::uint8_t> contentOf(const std::string& path) {
-    std::ifstream file(fileSystemPath(path), std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
+// Far above any template or report (bg.doc is some 30 KiB); a larger file is refused unread,
+// whatever its header claims.
+constexpr std::uintmax_t largestWordFile = std::uintmax_t{64} << 20;
+
+// The bytes of a Word file of at most largestWordFile bytes; throws std::runtime_error for
+// anything else.
+std::vector<std::uint8_t> wordFileContent(const std::string& path) {
+    const std::runtime_error refused("not a Word file of a sensible size");
+    std::error_code error;
+    const std::filesystem::path file = fileSystemPath(path);
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (error || !std::filesystem::is_regular_file(file, error) || size > largestWordFile) {
+        throw refused;
+    }
+    // One byte more than measured tells a file that grew meanwhile.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size) + 1);
+    std::ifstream in(file, std::ios::binary);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (static_cast<std::uintmax_t>(in.gcount()) != size) {
+        throw refused;
+    }
+    bytes.pop_back();
+    return bytes;
 }
 
 // Word finds bookmarks without regard to case; the names are plain ASCII.
@@ -62,30 +84,48 @@ bool flushToDisk(const std::string& path) {
 #endif
 }
 
+// The bookmark names of a Word 97 file, in lower case; throws std::runtime_error for whatever
+// the reader refuses.
+std::set<std::string> bookmarksOf(const std::string& path) {
+    std::set<std::string> found;
+    for (const std::string& name : word97BookmarkNames(wordFileContent(path))) {
+        found.insert(lowerCase(name));
+    }
+    return found;
+}
+
+// The first bookmark of the report that the names lack; nothing when all are there.
+std::optional<std::string> firstMissingBookmark(const std::set<std::string>& found) {
+    for (const ReportField& field : reportFields(TestRecord{})) {
+        if (!found.contains(lowerCase(field.bookmark))) {
+            return field.bookmark;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void checkReportTemplate(const std::string& templatePath) {
+    std::set<std::string> found;
     try {
-        word97BookmarkNames(contentOf(templatePath));
+        found = bookmarksOf(templatePath);
     } catch (const std::exception&) {  // whatever the bytes make the reader do
         throw ReportFailure("报告模板不是 Word 97 文档：" + templatePath);
+    }
+    if (const auto missing = firstMissingBookmark(found)) {
+        throw ReportFailure("报告模板中缺少书签 " + *missing + "。");
     }
 }
 
 void verifyReport(const std::string& reportPath) {
     const ReportFailure incomplete("保存的试验报告不完整（磁盘可能已满）：" + reportPath);
-    std::set<std::string> found;
     try {
-        for (const std::string& name : word97BookmarkNames(contentOf(reportPath))) {
-            found.insert(lowerCase(name));
+        if (firstMissingBookmark(bookmarksOf(reportPath))) {
+            throw incomplete;
         }
     } catch (const std::exception&) {  // whatever the bytes make the reader do
         throw incomplete;
-    }
-    for (const ReportField& field : reportFields(TestRecord{})) {
-        if (!found.contains(lowerCase(field.bookmark))) {
-            throw incomplete;
-        }
     }
     if (!flushToDisk(reportPath)) {
         throw incomplete;

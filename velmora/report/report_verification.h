@@ -4,8 +4,10 @@
 
 namespace velmora {
 
-// Makes sure the template is a Word 97 document before any office starts, so that nothing else is
-// ever filled in as the template. Throws ReportFailure "报告模板不是 Word 97 文档：<path>".
+// Makes sure the template is a Word 97 document holding every bookmark of the report before any
+// office starts, so that nothing else is ever filled in as the template and a faulty template
+// costs no office start. Throws ReportFailure "报告模板不是 Word 97 文档：<path>" (also for a file
+// over 64 MiB, which no template comes near) or "报告模板中缺少书签 <name>。".
 void checkReportTemplate(const std::string& templatePath);
 
 // Makes sure a saved report can be trusted: a complete Word 97 document holding every bookmark of

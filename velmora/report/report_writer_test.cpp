@@ -13,6 +13,7 @@
 #include "record_decoder.h"
 #include "report_fields.h"
 #include "scratch_folder.h"
+#include "template_bytes.h"
 
 namespace velmora {
 namespace {
@@ -145,6 +146,22 @@ TEST_F(WriteReport, TemplateThatIsNotAWord97DocumentStartsNoOffice) {
         EXPECT_EQ(log.started, 0);
         EXPECT_FALSE(std::filesystem::exists(temp()));
     }
+}
+
+// Found by our own reader before any office starts: a missing bookmark costs no office start, and
+// a huge file with a sound header is refused unread.
+TEST_F(WriteReport, TemplateMissingABookmarkOrFarTooLargeStartsNoOffice) {
+    const std::string word97 = contentOf(REPORT_TEMPLATE);
+    std::ofstream(templateFile(), std::ios::binary)
+        << testing::withBookmarkRenamed(word97, "nysj", "nysx");
+    EXPECT_EQ(failureOfWrite(), "报告模板中缺少书签 nysj。");
+
+    std::filesystem::copy_file(REPORT_TEMPLATE, templateFile(),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::resize_file(templateFile(), std::uintmax_t{2} << 30);  // sparse
+    EXPECT_EQ(failureOfWrite(), "报告模板不是 Word 97 文档：" + templateFile().string());
+    EXPECT_EQ(log.started, 0);
+    EXPECT_FALSE(std::filesystem::exists(temp()));
 }
 
 TEST_F(WriteReport, IncompleteSavedReportIsRemovedAndTold) {
