@@ -240,7 +240,7 @@ TEST_F(Rcpreport, AnInterruptionEndsTheOfficeKeepsFinishedReportsAndRemovesTheOn
     }
     writeBackup(records);
     const fs::path inProgress = reports() / "20110704-093015-012-301.doc";
-    for (const int signal : {SIGINT, SIGTERM}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         fs::remove_all(reports());
         fs::remove(officeLog());
         const pid_t pid = start({"-o", reports().string(), backup().string()},
@@ -256,6 +256,27 @@ TEST_F(Rcpreport, AnInterruptionEndsTheOfficeKeepsFinishedReportsAndRemovesTheOn
         EXPECT_THAT(err(), HasSubstr("interrupted; 1 finished report is kept"));
         EXPECT_EQ(officeSessions(), "start\nend\n");
     }
+}
+
+// A second Ctrl+C does not wait for the office, yet the report it cut short goes too.
+TEST_F(Rcpreport, ASecondSignalEndsTheRunAtOnceAndRemovesTheReportInProgress) {
+    std::vector<RecordFields> records(3);
+    for (std::uint16_t i = 0; i < records.size(); ++i) {
+        records[i].numberPart2 = static_cast<std::uint16_t>(300 + i);
+    }
+    writeBackup(records);
+    const fs::path inProgress = reports() / "20110704-093015-012-301.pdf";
+    const pid_t pid = start({"-o", reports().string(), "--pdf", backup().string()},
+                            {{"VELMORA_FAKE_OFFICE_SAVE_PAUSE", "2000"}});
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!fs::exists(inProgress) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms);
+    }
+    kill(pid, SIGINT);
+    kill(pid, SIGHUP);
+    EXPECT_EQ(awaitExit(pid), batchInterrupted);
+    EXPECT_THAT(filesIn(reports()),
+                ElementsAre("20110704-093015-012-300.doc", "20110704-093015-012-300.pdf"));
 }
 
 TEST_F(Rcpreport, HelpExplainsItAll) {

@@ -36,15 +36,15 @@ const char* const usage =
     "\n"
     "stdout lists every written file, one path a line. stderr shows the progress (a bar with\n"
     "the count and the time left on a terminal, else one line per report) and the failures.\n"
-    "Ctrl+C ends the office, keeps the finished reports and removes the one in progress; a\n"
-    "second Ctrl+C ends the program at once.\n"
+    "Ctrl+C (or SIGTERM, or a closed terminal) ends the office, keeps the finished reports and\n"
+    "removes the one in progress; a second one removes it and ends the program at once.\n"
     "\n"
     "Exit status:\n"
     "  0    every selected report was written and checked\n"
     "  1    some reports failed (each is named on stderr); the others are kept\n"
     "  2    wrong arguments, an unreadable backup file, no template, a report folder that\n"
     "       cannot be made, or no office\n"
-    "  130  interrupted by Ctrl+C (SIGINT) or SIGTERM\n";
+    "  130  interrupted by Ctrl+C (SIGINT), SIGTERM or SIGHUP\n";
 
 struct Arguments {
     std::string folder;
@@ -83,7 +83,7 @@ std::optional<Arguments> parseArguments(std::span<const std::string> args) {
     return parsed;
 }
 
-// The run was stopped by Ctrl+C or SIGTERM.
+// The run was stopped by Ctrl+C, SIGTERM or SIGHUP.
 struct Interrupted {};
 
 // A PDF file that was cut short lacks its trailer's end mark.
@@ -106,7 +106,9 @@ void checkPdf(const std::string& path) {
 // all of them, and removed again unless the report is finished.
 class ClaimedFiles {
   public:
-    ClaimedFiles(const std::string& folder, const std::string& name, bool pdf) {
+    ClaimedFiles(const std::string& folder, const std::string& name, bool pdf,
+                 FilesInProgress* inProgress)
+        : inProgress_(inProgress) {
         constexpr int copiesPerName = 1000;
         for (int copy = 1; copy <= copiesPerName; ++copy) {
             const std::string stem = (std::filesystem::path(folder) /
@@ -114,6 +116,9 @@ class ClaimedFiles {
                                          .string();
             try {
                 if (claim(stem + ".doc") && (!pdf || claim(stem + ".pdf"))) {
+                    if (inProgress_ != nullptr) {
+                        inProgress_->note(paths_);
+                    }
                     return;
                 }
             } catch (...) {
@@ -126,6 +131,9 @@ class ClaimedFiles {
         throw ReportFailure("无法在报告文件夹中写入试验报告：" + folder);
     }
     ~ClaimedFiles() {
+        if (inProgress_ != nullptr) {
+            inProgress_->clear();
+        }
         if (!finished_) {
             removeAll();
         }
@@ -160,6 +168,7 @@ class ClaimedFiles {
         paths_.clear();
     }
 
+    FilesInProgress* inProgress_;
     std::vector<std::string> paths_;
     bool finished_ = false;
 };
@@ -188,7 +197,8 @@ class ReportRun {
         documentOpen_ = true;
         typeReport(*office_, templateFile_, record);
         checkInterrupted();
-        ClaimedFiles files(folder_, testReportName(record), arguments_.pdf);
+        ClaimedFiles files(folder_, testReportName(record), arguments_.pdf,
+                           setting_.filesInProgress);
         office_->saveFirstDocumentAs(files.doc());
         verifyReport(files.doc());
         checkInterrupted();

@@ -1,0 +1,29 @@
+#include "files_in_progress.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+namespace velmora {
+
+void FilesInProgress::note(const std::vector<std::string>& paths) {
+    // Hidden from the handler while the texts change.
+    count_.store(0);
+    std::size_t kept = 0;
+    for (const std::string& path : paths) {
+        if (kept < capacity && path.size() < PATH_MAX) {
+            std::memcpy(paths_[kept], path.c_str(), path.size() + 1);
+            ++kept;
+        }
+    }
+    count_.store(kept);
+}
+
+void FilesInProgress::removeAll() noexcept {
+    const std::size_t count = count_.exchange(0);
+    for (std::size_t i = 0; i < count; ++i) {
+        unlink(paths_[i]);
+    }
+}
+
+}  // namespace velmora
