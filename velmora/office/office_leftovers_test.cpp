@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -114,12 +115,20 @@ class OfficeLeftovers : public ::testing::Test {
         return profiles() / "libreoffice-none";
     }
 
-    pid_t startExport() {
+    // The exporter, in a process namespace of its own (with its own /proc) when asked.
+    pid_t startExport(bool ownPidNamespace = false) {
         const std::string folder = program().string();
-        char* const arguments[] = {const_cast<char*>(VELMORA_EXPORT_ONCE),
-                                   const_cast<char*>(folder.c_str()), nullptr};
+        std::vector<char*> arguments;
+        if (ownPidNamespace) {
+            for (const char* word : {"unshare", "--pid", "--fork", "--mount-proc"}) {
+                arguments.push_back(const_cast<char*>(word));
+            }
+        }
+        arguments.push_back(const_cast<char*>(VELMORA_EXPORT_ONCE));
+        arguments.push_back(const_cast<char*>(folder.c_str()));
+        arguments.push_back(nullptr);
         pid_t exporter = 0;
-        posix_spawn(&exporter, VELMORA_EXPORT_ONCE, nullptr, nullptr, arguments, environ);
+        posix_spawnp(&exporter, arguments[0], nullptr, nullptr, arguments.data(), environ);
         return exporter;
     }
 
@@ -231,6 +240,22 @@ TEST_F(OfficeLeftovers, DamagedKeptProfileIsSeededAfresh) {
     EXPECT_EQ(exitStatus(startExport()), 0);
     EXPECT_FALSE(keptProfileIsMarked());
     EXPECT_FALSE(fs::exists(kept())) << "the damaged profile was kept again";
+}
+
+// Process ids mean nothing across namespaces: each export sees the other's as ended or as some
+// other process. Neither may take the other's folder for a leftover.
+TEST_F(OfficeLeftovers, ExportsInTwoPidNamespacesSharingOneCacheLeaveEachOtherAlone) {
+    if (geteuid() != 0 || std::system("unshare --pid --fork --mount-proc true") != 0) {
+        GTEST_SKIP() << "needs root and process namespaces";
+    }
+    for (const bool firstInNamespace : {false, true}) {
+        const pid_t first = startExport(firstInNamespace);
+        ASSERT_NE(awaitListeningOffice(), 0) << "the first office never listened";
+        const pid_t second = startExport(!firstInNamespace);
+        EXPECT_EQ(exitStatus(second), 0);
+        EXPECT_EQ(exitStatus(first), 0) << "its folder was taken for a leftover";
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(program() / "temp"), {}), 4);
 }
 
 }  // namespace

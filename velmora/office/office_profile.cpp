@@ -1,7 +1,6 @@
 #include "office_profile.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -120,37 +119,67 @@ void removeExportFolder(const fs::path& folder) {
     fs::remove_all(folder, ignored);
 }
 
-// What exports of programs that have ended left behind goes at once. Anything else but what this
-// export uses, such as the profile an earlier version of the office kept or the folder of an
-// earlier version of this program, goes once it has not changed for a day.
+// What exports that have ended left behind goes at once: an export's folder whose lock nothing
+// holds, and the files named after it. Anything else but what this export uses, such as the
+// profile an earlier version of the office kept, the folder of an earlier version of this
+// program or an export's folder that never got its lock file, goes once it has not changed for
+// a day.
 void removeLeftovers(const fs::path& cache, const std::vector<fs::path>& inUse) {
     const auto aDayAgo = fs::file_time_type::clock::now() - std::chrono::hours(24);
     std::error_code error;
     for (fs::directory_iterator entry(cache, error), end; !error && entry != end;
          entry.increment(error)) {
         std::error_code ignored;
-        if (const auto owner = exportOwner(entry->path().filename().string())) {
-            if (ownerHasEnded(*owner, processStart(owner->id))) {
+        const bool old = fs::last_write_time(entry->path(), ignored) < aDayAgo;
+        if (const auto owner = exportOfEntry(entry->path().filename().string())) {
+            const fs::path ownerFolder = cache / *owner;
+            if (const auto ended = FolderLock::take(ownerFolder, false)) {
+                if (entry->path() == ownerFolder) {
+                    removeExportFolder(ownerFolder);
+                } else {
+                    fs::remove_all(entry->path(), ignored);
+                }
+            } else if (!fs::exists(ownerFolder / "lock", ignored) &&
+                       (entry->path() != ownerFolder || old)) {
+                // A draft whose export has gone, or a folder of an export killed at its birth.
                 removeExportFolder(entry->path());
             }
-        } else if (std::find(inUse.begin(), inUse.end(), entry->path()) == inUse.end() &&
-                   fs::last_write_time(entry->path(), ignored) < aDayAgo) {
+        } else if (std::find(inUse.begin(), inUse.end(), entry->path()) == inUse.end() && old) {
             fs::remove_all(entry->path(), ignored);
         }
     }
 }
 
+// A folder of the export's own under a new name, locked for the export's life. A cleanup by
+// another program may take a folder in the moment between its making and its locking; another
+// name is taken then.
+std::pair<fs::path, FolderLock> newLockedFolder(const fs::path& cache) {
+    std::error_code error;
+    fs::create_directories(cache, error);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const fs::path folder = cache / newExportName();
+        if (!fs::create_directory(folder, error)) {
+            continue;
+        }
+        if (auto lock = FolderLock::take(folder, true); lock && lock->stillInPlace()) {
+            return {folder, std::move(*lock)};
+        }
+    }
+    throw OfficeFailure("无法建立办公软件的配置文件夹：" + cache.string());
+}
+
 }  // namespace
 
 OfficeProfile::OfficeProfile(const fs::path& officeProgram) {
-    static std::atomic<unsigned> exports{0};
     const fs::path cache = userCacheFolder() / "velmora";
     const std::string version = officeVersion(officeProgram);
-    name_ = exportName(currentProcess(), ++exports);
-    exportFolder_ = cache / name_;
     kept_ = cache / ("libreoffice-" + (version.empty() ? std::string("profile") : version));
     startTimes_ = kept_.string() + ".starts";
     removeLeftovers(cache, {kept_, startTimes_});
+    auto [ownFolder, lock] = newLockedFolder(cache);
+    exportFolder_ = ownFolder;
+    lock_.emplace(std::move(lock));
+    name_ = exportFolder_.filename().string();
 
     std::error_code error;
     fs::create_directories(exportFolder_ / "temp", error);
