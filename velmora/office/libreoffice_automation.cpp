@@ -320,21 +320,32 @@ class LibreOfficeAutomation final : public OfficeAutomation {
         });
     }
 
-    // The office opens its pipe once it has started.
+    // The office opens its pipe once it has started. Only a pipe of our own office is spoken to.
     Reference<css::connection::XConnection> awaitConnection(
         const Reference<css::connection::XConnector>& connector) {
         const OfficeFailure notStarted("办公软件未能启动（LibreOffice 没有响应）。");
         const auto deadline = std::chrono::steady_clock::now() + startPatience;
         bool restarted = false;
         for (;;) {
-            try {
-                const auto connection = connector->connect("pipe,name=" + toUno(profile_.name()));
-                profile_.recordPipes(process_->socketFiles());
-                return connection;
-            } catch (const css::connection::NoConnectException&) {
-                // Not listening yet.
-            } catch (const css::uno::Exception&) {
-                throw notStarted;
+            std::filesystem::path pipe;
+            const OfficePipe found = officePipe(profile_.name(), *process_, pipe);
+            if (found == OfficePipe::foreign) {
+                // Whoever took the pipe's name would be told the template, the records and
+                // the report paths.
+                throw OfficeFailure("办公软件（LibreOffice）的连接管道被另一个用户占用：" +
+                                    pipe.string());
+            }
+            if (found == OfficePipe::ours) {
+                try {
+                    const auto connection =
+                        connector->connect("pipe,name=" + toUno(profile_.name()));
+                    profile_.recordPipes(process_->socketFiles());
+                    return connection;
+                } catch (const css::connection::NoConnectException&) {
+                    // Not accepting yet.
+                } catch (const css::uno::Exception&) {
+                    throw notStarted;
+                }
             }
             // Its pipes are there before it answers; an office killed meanwhile leaves them.
             profile_.recordPipes(process_->socketFiles());

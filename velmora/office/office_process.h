@@ -48,6 +48,17 @@ class OfficeProcess {
     std::optional<int> exitCode_;
 };
 
+// What lies where an office listens on the pipe of the given name.
+enum class OfficePipe {
+    absent,   // nothing yet: the office has not opened it
+    ours,     // a socket of our user that our office listens on, in a folder no one else can change
+    foreign,  // a file of another user, or in a folder others may change: never to be spoken to
+};
+// Where the office's pipe of the name lies and whether it may be spoken to. Always `ours` on
+// Windows, where the pipe is no file.
+OfficePipe officePipe(const std::string& name, const OfficeProcess& office,
+                      std::filesystem::path& where);
+
 // The per-user folder for files that may be thrown away (the XDG cache folder on Linux).
 std::filesystem::path userCacheFolder();
 

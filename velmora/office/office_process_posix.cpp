@@ -208,6 +208,34 @@ std::vector<std::filesystem::path> OfficeProcess::socketFiles() const {
     return files;
 }
 
+OfficePipe officePipe(const std::string& name, const OfficeProcess& office,
+                      std::filesystem::path& where) {
+    const uid_t user = geteuid();
+    const std::string file = "OSL_PIPE_" + std::to_string(user) + "_" + name;
+    // The office's runtime puts its pipes into the first of these folders it can write to.
+    for (const std::filesystem::path folder : {"/tmp", "/var/tmp"}) {
+        struct stat pipe {};
+        if (lstat((folder / file).c_str(), &pipe) != 0) {
+            continue;
+        }
+        where = folder / file;
+        // Another user can neither remove nor replace our file in a folder that is sticky or
+        // that only we and root may write to, so what is checked here is what is spoken to.
+        struct stat place {};
+        const bool guarded =
+            lstat(folder.c_str(), &place) == 0 && S_ISDIR(place.st_mode) &&
+            (place.st_uid == user || place.st_uid == 0) &&
+            ((place.st_mode & S_ISVTX) != 0 || (place.st_mode & (S_IWGRP | S_IWOTH)) == 0);
+        if (!guarded || !S_ISSOCK(pipe.st_mode) || pipe.st_uid != user) {
+            return OfficePipe::foreign;
+        }
+        const auto bound = office.socketFiles();
+        return std::find(bound.begin(), bound.end(), where) != bound.end() ? OfficePipe::ours
+                                                                           : OfficePipe::absent;
+    }
+    return OfficePipe::absent;
+}
+
 std::filesystem::path userCacheFolder() {
     if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/') {
         return cache;

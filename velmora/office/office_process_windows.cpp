@@ -145,6 +145,10 @@ std::vector<std::filesystem::path> OfficeProcess::socketFiles() const {
     return {};
 }
 
+OfficePipe officePipe(const std::string&, const OfficeProcess&, std::filesystem::path&) {
+    return OfficePipe::ours;
+}
+
 std::filesystem::path userCacheFolder() {
     if (const wchar_t* local = _wgetenv(L"LOCALAPPDATA"); local != nullptr && local[0] != L'\0') {
         return local;
