@@ -6,6 +6,7 @@
 #include <com/sun/star/connection/Connector.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/document/UpdateDocMode.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
@@ -66,6 +67,11 @@ std::filesystem::path installedOfficeProgram() {
         }
     }
     return {};
+}
+
+std::string utf8Path(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
 }
 
 OUString toUno(const std::string& text) {
@@ -167,15 +173,19 @@ class LibreOfficeAutomation final : public OfficeAutomation {
     // itself; an office that does not end in time is killed.
     ~LibreOfficeAutomation() override { end(); }
 
+    std::string saveFolder() const override { return utf8Path(profile_.saveFolder()); }
+
     void openDocument(const std::string& path) override {
         const auto arguments = properties({
             property("Hidden", css::uno::Any(true)),
             property("ReadOnly", css::uno::Any(true)),
             // The template is a Word 97 document; the office imports nothing else as one.
             property("FilterName", css::uno::Any(OUString("MS Word 97"))),
-            // The template comes from outside; nothing in it may run.
+            // The template comes from outside; nothing in it may run, and links in it are not
+            // brought up to date.
             property("MacroExecutionMode",
                      css::uno::Any(css::document::MacroExecMode::NEVER_EXECUTE)),
+            property("UpdateDocMode", css::uno::Any(css::document::UpdateDocMode::NO_UPDATE)),
         });
         const std::string failure = "无法打开报告模板：" + path;
         call(failure, [&] {

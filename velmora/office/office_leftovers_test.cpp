@@ -243,7 +243,7 @@ TEST_F(OfficeLeftovers, DamagedKeptProfileIsSeededAfresh) {
     }
     // Without a readable record of its settings, the office takes seconds to start where it
     // takes half a second with the kept profile.
-    std::ofstream(kept() / "user" / "registrymodifications.xcu") << "damaged";
+    std::ofstream(kept() / "user" / "registrymodifications.xcu") << "damaged</oor:items>\n";
     markKeptProfile();
 
     // The export itself goes well; the next one makes a new profile.

@@ -38,20 +38,71 @@ std::string officeVersion(const fs::path& officeProgram) {
     return text.substr(start + 7, end - start - 7);
 }
 
-// Without a record of the version it last ran, the office takes every start for the first one
-// after an upgrade and runs its graphics self-tests: seconds of drawing that an export never
-// shows. Telling it that it has run this version before skips them.
-void markVersionAsRun(const fs::path& profile, const std::string& version) {
+// One setting of the office's user profile.
+struct Setting {
+    const char* path;
+    const char* name;
+    const char* value;
+};
+
+// What an export's office must do whatever the profile it starts from says: lock files would be
+// left behind by an office that is killed, and links are never brought up to date. (Templates
+// with external content are refused before any office starts.)
+constexpr Setting exportSettings[] = {
+    {"/org.openoffice.Office.Common/Misc", "UseLocking", "false"},
+    {"/org.openoffice.Office.Common/Misc", "UseDocumentOOoLockFile", "false"},
+    {"/org.openoffice.Office.Common/Misc", "UseDocumentSystemFileLocking", "false"},
+    {"/org.openoffice.Office.Writer/Content/Update", "Link", "2"},  // never
+};
+
+std::string settingItem(const std::string& path, const std::string& name,
+                        const std::string& value) {
+    return "<item oor:path=\"" + path + "\"><prop oor:name=\"" + name +
+           "\" oor:op=\"fuse\"><value>" + value + "</value></prop></item>\n";
+}
+
+// Puts the export's settings into the profile's record of settings, keeping what the office wrote
+// there before. Without a record of the version it last ran, the office takes every start for
+// the first one after an upgrade and runs its graphics self-tests: seconds of drawing that an
+// export never shows; telling it that it has run this version before skips them.
+void writeExportSettings(const fs::path& profile, const std::string& version) {
+    const fs::path file = profile / "user" / "registrymodifications.xcu";
+    std::string text;
+    {
+        std::ifstream in(file);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string end = "</oor:items>";
+    if (text.find(end) == std::string::npos) {
+        text =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+            "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n" +
+            end + "\n";
+    }
+    std::string missing;
+    const auto add = [&](const std::string& path, const std::string& name,
+                         const std::string& value) {
+        const std::string item = settingItem(path, name, value);
+        // The item as the office writes it back, up to the value.
+        if (text.find(item.substr(0, item.find("<value>"))) == std::string::npos) {
+            missing += item;
+        }
+    };
+    if (!version.empty()) {
+        add("/org.openoffice.Setup/Product", "ooSetupLastVersion", version);
+    }
+    for (const Setting& setting : exportSettings) {
+        add(setting.path, setting.name, setting.value);
+    }
+    if (missing.empty()) {
+        return;
+    }
+    text.insert(text.rfind(end), missing);
     std::error_code error;
-    fs::create_directories(profile / "user", error);
-    std::ofstream(profile / "user" / "registrymodifications.xcu")
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
-           "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
-           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
-           "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" "
-           "oor:op=\"fuse\"><value>"
-        << version << "</value></prop></item>\n</oor:items>\n";
+    fs::create_directories(file.parent_path(), error);
+    std::ofstream(file, std::ios::trunc) << text;
 }
 
 std::vector<std::string> linesOf(const fs::path& file) {
@@ -183,6 +234,7 @@ OfficeProfile::OfficeProfile(const fs::path& officeProgram) {
 
     std::error_code error;
     fs::create_directories(exportFolder_ / "temp", error);
+    fs::create_directories(saveFolder(), error);
     if (error) {
         throw OfficeFailure("无法建立办公软件的配置文件夹：" + exportFolder_.string());
     }
@@ -196,10 +248,8 @@ OfficeProfile::OfficeProfile(const fs::path& officeProgram) {
         if (error) {
             throw OfficeFailure("无法建立办公软件的配置文件夹：" + exportFolder_.string());
         }
-        if (!version.empty()) {
-            markVersionAsRun(folder(), version);
-        }
     }
+    writeExportSettings(folder(), version);
 }
 
 OfficeProfile::~OfficeProfile() {

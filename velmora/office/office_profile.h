@@ -34,6 +34,8 @@ class OfficeProfile {
     // Unique among the exports, and not to be guessed: the office's pipe takes it too.
     const std::string& name() const { return name_; }
     std::filesystem::path folder() const { return exportFolder_ / "profile"; }
+    // Where the office saves the documents of the export.
+    std::filesystem::path saveFolder() const { return exportFolder_ / "save"; }
     // The variables that send the office's temporary files into the export's folder.
     std::vector<std::pair<std::string, std::string>> environment() const;
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <stdlib.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -23,6 +26,7 @@ struct OfficeLog {
 
     // "open PATH", "goto NAME", "type TEXT", "save PATH", "pdf PATH", "close", "quit"
     std::vector<std::string> calls;
+    std::string saveFolder;  // the last office's
     int started = 0;
     int ended = 0;
 };
@@ -31,8 +35,20 @@ struct OfficeLog {
 // per line: the bookmarks of a Word template survive, and the texts can be found.
 class FakeOffice final : public OfficeAutomation {
   public:
-    explicit FakeOffice(OfficeLog& log) : log_(log) { ++log_.started; }
-    ~FakeOffice() override { ++log_.ended; }
+    explicit FakeOffice(OfficeLog& log) : log_(log) {
+        ++log_.started;
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "velmora-fake-office-XXXXXX").string();
+        saveFolder_ = mkdtemp(pattern.data());
+        log_.saveFolder = saveFolder_;
+    }
+    ~FakeOffice() override {
+        ++log_.ended;
+        std::error_code ignored;
+        std::filesystem::remove_all(saveFolder_, ignored);
+    }
+
+    std::string saveFolder() const override { return saveFolder_; }
 
     void openDocument(const std::string& path) override {
         log_.calls.push_back("open " + path);
@@ -84,6 +100,7 @@ class FakeOffice final : public OfficeAutomation {
 
   private:
     OfficeLog& log_;
+    std::string saveFolder_;
     std::string document_;
     std::string typed_;
 };

@@ -1,6 +1,10 @@
 #include "files_in_progress.h"
 
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstring>
 
@@ -22,7 +26,11 @@ void FilesInProgress::note(const std::vector<std::string>& paths) {
 void FilesInProgress::removeAll() noexcept {
     const std::size_t count = count_.exchange(0);
     for (std::size_t i = 0; i < count; ++i) {
+#ifdef _WIN32
+        _unlink(paths_[i]);
+#else
         unlink(paths_[i]);
+#endif
     }
 }
 

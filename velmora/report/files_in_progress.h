@@ -19,7 +19,8 @@ class FilesInProgress {
     void removeAll() noexcept;
 
   private:
-    static constexpr std::size_t capacity = 2;  // a report and its PDF
+    // A report and its PDF, as saved by the office and under their names.
+    static constexpr std::size_t capacity = 4;
     char paths_[capacity][PATH_MAX] = {};
     std::atomic<std::size_t> count_{0};
     static_assert(std::atomic<std::size_t>::is_always_lock_free, "read by a signal handler");

@@ -1,6 +1,5 @@
 #include "report_batch.h"
 
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -10,6 +9,7 @@
 #include "batch_progress.h"
 #include "record_selection.h"
 #include "report_path.h"
+#include "report_publication.h"
 #include "report_verification.h"
 
 namespace velmora {
@@ -87,7 +87,7 @@ std::optional<Arguments> parseArguments(std::span<const std::string> args) {
 struct Interrupted {};
 
 // A PDF file that was cut short lacks its trailer's end mark.
-void checkPdf(const std::string& path) {
+void checkPdf(const std::string& path, const std::string& saveFolder, const std::string& folder) {
     std::ifstream file(path, std::ios::binary);
     std::string start(5, '\0');
     file.read(start.data(), 5);
@@ -98,79 +98,30 @@ void checkPdf(const std::string& path) {
     file.seekg(size - tailSize);
     file.read(tail.data(), tailSize);
     if (!file || start != "%PDF-" || tail.find("%%EOF") == std::string::npos) {
-        throw ReportFailure("保存的 PDF 报告不完整（磁盘可能已满）：" + path);
+        requireRoomToSave(saveFolder);
+        throw ReportFailure("保存的 PDF 报告不完整（磁盘可能已满）：" + folder);
     }
 }
 
-// The files of one report, claimed under the first name of the record's test that is free for
-// all of them, and removed again unless the report is finished.
-class ClaimedFiles {
+// Notes the files of the report being written for a second signal to remove, for as long as the
+// report is in progress.
+class InProgress {
   public:
-    ClaimedFiles(const std::string& folder, const std::string& name, bool pdf,
-                 FilesInProgress* inProgress)
-        : inProgress_(inProgress) {
-        constexpr int copiesPerName = 1000;
-        for (int copy = 1; copy <= copiesPerName; ++copy) {
-            const std::string stem = (std::filesystem::path(folder) /
-                                      (copy == 1 ? name : name + "-" + std::to_string(copy)))
-                                         .string();
-            try {
-                if (claim(stem + ".doc") && (!pdf || claim(stem + ".pdf"))) {
-                    if (inProgress_ != nullptr) {
-                        inProgress_->note(paths_);
-                    }
-                    return;
-                }
-            } catch (...) {
-                // A constructor that throws runs no destructor: what it claimed goes here.
-                removeAll();
-                throw;
-            }
-            removeAll();
-        }
-        throw ReportFailure("无法在报告文件夹中写入试验报告：" + folder);
-    }
-    ~ClaimedFiles() {
-        if (inProgress_ != nullptr) {
-            inProgress_->clear();
-        }
-        if (!finished_) {
-            removeAll();
+    InProgress(FilesInProgress* files, const std::vector<std::string>& saved) : files_(files) {
+        if (files_ != nullptr) {
+            files_->note(saved);
         }
     }
-    ClaimedFiles(const ClaimedFiles&) = delete;
-    ClaimedFiles& operator=(const ClaimedFiles&) = delete;
-
-    const std::string& doc() const { return paths_.front(); }
-    const std::string& pdf() const { return paths_.back(); }
-    const std::vector<std::string>& all() const { return paths_; }
-    void finish() { finished_ = true; }
+    ~InProgress() {
+        if (files_ != nullptr) {
+            files_->clear();
+        }
+    }
+    InProgress(const InProgress&) = delete;
+    InProgress& operator=(const InProgress&) = delete;
 
   private:
-    // False when the name is taken; throws for any other reason it cannot be made.
-    bool claim(const std::string& path) {
-        const int error = createNewFile(path);
-        if (error == EEXIST) {
-            return false;
-        }
-        if (error != 0) {
-            throw ReportFailure("无法写入试验报告：" + path + "（" +
-                                std::generic_category().message(error) + "）");
-        }
-        paths_.push_back(path);
-        return true;
-    }
-    void removeAll() {
-        for (const std::string& path : paths_) {
-            std::error_code ignored;
-            std::filesystem::remove(path, ignored);
-        }
-        paths_.clear();
-    }
-
-    FilesInProgress* inProgress_;
-    std::vector<std::string> paths_;
-    bool finished_ = false;
+    FilesInProgress* files_;
 };
 
 // One office session for the whole run; a failed office is replaced for the next report.
@@ -185,7 +136,8 @@ class ReportRun {
 
     void startOffice() { office_ = setting_.startOffice(); }
 
-    // Writes the report of one record; its files' paths on success.
+    // Writes the report of one record; its files' paths on success. The office saves into its
+    // own folder; the report folder gets the files only once they are checked.
     std::vector<std::string> write(const TestRecord& record) {
         checkInterrupted();
         if (!office_) {
@@ -197,18 +149,34 @@ class ReportRun {
         documentOpen_ = true;
         typeReport(*office_, templateFile_, record);
         checkInterrupted();
-        ClaimedFiles files(folder_, testReportName(record), arguments_.pdf,
-                           setting_.filesInProgress);
-        office_->saveFirstDocumentAs(files.doc());
-        verifyReport(files.doc());
+        const std::string saveFolder = office_->saveFolder();
+        std::vector<std::string> saved{savedFileIn(*office_, "report.doc")};
+        if (arguments_.pdf) {
+            saved.push_back(savedFileIn(*office_, "report.pdf"));
+        }
+        const InProgress inProgress(setting_.filesInProgress, saved);
+        requireRoomToSave(saveFolder);
+        office_->saveFirstDocumentAs(saved.front());
+        checkSavedReport(saved.front(), saveFolder, folder_);
         checkInterrupted();
         if (arguments_.pdf) {
-            office_->saveFirstDocumentAsPdf(files.pdf());
-            checkPdf(files.pdf());
+            office_->saveFirstDocumentAsPdf(saved.back());
+            checkPdf(saved.back(), saveFolder, folder_);
             checkInterrupted();
         }
-        files.finish();
-        return files.all();
+        const std::string name = testReportName(record);
+        return publishReport(
+            saved, folder_,
+            [&](int copy) {
+                const std::string stem =
+                    joinPath(folder_, copy == 1 ? name : name + "-" + std::to_string(copy));
+                std::vector<std::string> names{stem + ".doc"};
+                if (arguments_.pdf) {
+                    names.push_back(stem + ".pdf");
+                }
+                return names;
+            },
+            setting_.filesInProgress);
     }
 
     // After a failure of the office nothing is known of its state: the next report starts a

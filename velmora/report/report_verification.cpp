@@ -84,14 +84,39 @@ bool flushToDisk(const std::string& path) {
 #endif
 }
 
-// The bookmark names of a Word 97 file, in lower case; throws std::runtime_error for whatever
-// the reader refuses.
-std::set<std::string> bookmarksOf(const std::string& path) {
+// The bookmark names of a Word 97 document, in lower case.
+std::set<std::string> bookmarksOf(const Word97Content& content) {
     std::set<std::string> found;
-    for (const std::string& name : word97BookmarkNames(wordFileContent(path))) {
+    for (const std::string& name : content.bookmarkNames) {
         found.insert(lowerCase(name));
     }
     return found;
+}
+
+// The first field of the text that brings in content from outside the document (a picture or
+// text from a file or a web server, a link to another program's data); empty when there is none.
+std::string externalContentField(const std::string& text) {
+    static const std::set<std::string> fetching{
+        "INCLUDEPICTURE", "INCLUDETEXT", "INCLUDE", "LINK", "DDE", "DDEAUTO", "IMPORT"};
+    constexpr char fieldBegins = 0x13;
+    for (std::size_t at = text.find(fieldBegins); at != std::string::npos;
+         at = text.find(fieldBegins, at + 1)) {
+        const std::size_t first = text.find_first_not_of(' ', at + 1);
+        if (first == std::string::npos) {
+            break;
+        }
+        std::size_t last = first;
+        while (last < text.size() && std::isalpha(static_cast<unsigned char>(text[last]))) {
+            ++last;
+        }
+        std::string word = text.substr(first, last - first);
+        std::transform(word.begin(), word.end(), word.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        if (fetching.contains(word)) {
+            return word;
+        }
+    }
+    return {};
 }
 
 // The first bookmark of the report that the names lack; nothing when all are there.
@@ -107,21 +132,25 @@ std::optional<std::string> firstMissingBookmark(const std::set<std::string>& fou
 }  // namespace
 
 void checkReportTemplate(const std::string& templatePath) {
-    std::set<std::string> found;
+    Word97Content content;
     try {
-        found = bookmarksOf(templatePath);
+        content = readWord97(wordFileContent(templatePath));
     } catch (const std::exception&) {  // whatever the bytes make the reader do
         throw ReportFailure("报告模板不是 Word 97 文档：" + templatePath);
     }
-    if (const auto missing = firstMissingBookmark(found)) {
+    if (const auto missing = firstMissingBookmark(bookmarksOf(content))) {
         throw ReportFailure("报告模板中缺少书签 " + *missing + "。");
+    }
+    // The office would fetch it for every report, from wherever the template points to.
+    if (const std::string field = externalContentField(content.text); !field.empty()) {
+        throw ReportFailure("报告模板引用了外部内容（" + field + "），不能使用：" + templatePath);
     }
 }
 
 void verifyReport(const std::string& reportPath) {
     const ReportFailure incomplete("保存的试验报告不完整（磁盘可能已满）：" + reportPath);
     try {
-        if (firstMissingBookmark(bookmarksOf(reportPath))) {
+        if (firstMissingBookmark(bookmarksOf(readWord97(wordFileContent(reportPath))))) {
             throw incomplete;
         }
     } catch (const std::exception&) {  // whatever the bytes make the reader do

@@ -1,11 +1,11 @@
 #include "report_writer.h"
 
-#include <cerrno>
 #include <filesystem>
 
 #include "report_fields.h"
 #include "report_locations.h"
 #include "report_path.h"
+#include "report_publication.h"
 #include "report_verification.h"
 #include "utf8_path.h"
 
@@ -14,23 +14,6 @@ namespace {
 
 ReportFailure folderNotWritable(const std::string& folder) {
     return ReportFailure("无法在报告文件夹中写入试验报告：" + folder);
-}
-
-// Claims the first free report name of this second, so that a report saved in the same second
-// as an earlier one (by this program or another) never replaces it.
-std::string claimReportPath(const std::string& folder, const LocalTime& time) {
-    constexpr int copiesPerSecond = 1000;
-    for (int copy = 1; copy <= copiesPerSecond; ++copy) {
-        const std::string path = reportPath(folder, time, hostPlatform, copy);
-        const int error = createNewFile(path);
-        if (error == 0) {
-            return path;
-        }
-        if (error != EEXIST) {
-            break;
-        }
-    }
-    throw folderNotWritable(folder);
 }
 
 }  // namespace
@@ -62,6 +45,21 @@ void typeReport(OfficeAutomation& office, const std::string& templateFile,
     }
 }
 
+std::string savedFileIn(const OfficeAutomation& office, const std::string& name) {
+    return joinPath(office.saveFolder(), name);
+}
+
+void checkSavedReport(const std::string& savedFile, const std::string& saveFolder,
+                      const std::string& reportFolder) {
+    try {
+        verifyReport(savedFile);
+    } catch (const ReportFailure&) {
+        // The office may return normally from a save cut short by a full disk.
+        requireRoomToSave(saveFolder);
+        throw ReportFailure("保存的试验报告不完整（磁盘可能已满）：" + reportFolder);
+    }
+}
+
 std::string writeReport(const TestRecord& record, const std::string& templateFile,
                         const std::string& reportFolder, const OfficeStarter& startOffice,
                         const Clock& now) {
@@ -70,18 +68,22 @@ std::string writeReport(const TestRecord& record, const std::string& templateFil
 
     const std::unique_ptr<OfficeAutomation> office = startOffice();
     typeReport(*office, templateFile, record);
-    const std::string report = claimReportPath(reportFolder, now());
-    // The export fails as a whole, a refused quit included: no report is left of a failed one.
-    try {
-        office->saveFirstDocumentAs(report);
-        office->quit();
-        verifyReport(report);
-    } catch (...) {
-        std::error_code ignored;
-        std::filesystem::remove(fileSystemPath(report), ignored);
-        throw;
-    }
-    return report;
+    const LocalTime time = now();
+    // The office saves into its own folder; the report folder only ever sees the verified
+    // report, under its name.
+    const std::string saveFolder = office->saveFolder();
+    const std::string saved = savedFileIn(*office, "report.doc");
+    requireRoomToSave(saveFolder);
+    office->saveFirstDocumentAs(saved);
+    // The export fails as a whole, a refused quit included.
+    office->quit();
+    checkSavedReport(saved, saveFolder, reportFolder);
+    return publishReport({saved}, reportFolder,
+                         [&](int copy) {
+                             return std::vector<std::string>{
+                                 reportPath(reportFolder, time, hostPlatform, copy)};
+                         })
+        .front();
 }
 
 }  // namespace velmora

@@ -197,7 +197,8 @@ Bytes tableAt(const Bytes& document, const Bytes& table, std::size_t fibOffset) 
 }
 
 // The document's text, as the piece table places it: every piece must lie inside the Word stream.
-void checkTextPieces(const Bytes& document, const Bytes& clx) {
+// Characters beyond ASCII read as '?'.
+std::string documentText(const Bytes& document, const Bytes& clx) {
     std::size_t at = 0;
     while (at < clx.size() && clx[at] == 0x01) {  // formatting of the pieces
         at += 3 + u16(clx, at + 1);
@@ -211,15 +212,28 @@ void checkTextPieces(const Bytes& document, const Bytes& clx) {
         notWord97("broken piece table");
     }
     const std::size_t pieces = (size - 4) / 12;
+    std::string text;
     for (std::size_t i = 0; i < pieces; ++i) {
-        const std::size_t characters = u32(clx, start + 4 * (i + 1)) - u32(clx, start + 4 * i);
+        const std::uint32_t first = u32(clx, start + 4 * i);
+        const std::uint32_t last = u32(clx, start + 4 * (i + 1));
+        if (last < first) {
+            notWord97("broken piece table");
+        }
+        const std::size_t characters = last - first;
         const std::uint32_t fc = u32(clx, start + 4 * (pieces + 1) + 8 * i + 2);
         const bool compressed = (fc & 0x40000000) != 0;
-        const std::size_t first = compressed ? (fc & 0x3FFFFFFF) / 2 : fc;
-        if (first + characters * (compressed ? 1 : 2) > document.size()) {
+        const std::size_t offset = compressed ? (fc & 0x3FFFFFFF) / 2 : fc;
+        const std::size_t width = compressed ? 1 : 2;
+        if (!inside(document, offset, characters * width)) {
             notWord97("text past the end of the Word stream");
         }
+        for (std::size_t c = 0; c < characters; ++c) {
+            const std::uint32_t code =
+                readLe(document, offset + c * width, static_cast<int>(width));
+            text.push_back(code < 0x80 ? static_cast<char>(code) : '?');
+        }
     }
+    return text;
 }
 
 // The 512-byte pages of character and paragraph formatting that a bin table names.
@@ -238,7 +252,7 @@ void checkFormattingPages(const Bytes& document, const Bytes& binTable) {
 
 }  // namespace
 
-std::vector<std::string> word97BookmarkNames(const Bytes& file) {
+Word97Content readWord97(const Bytes& file) {
     const CompoundFile container(file);
     const Bytes document = container.stream(u"WordDocument");
     if (u16(document, 0) != 0xA5EC) {
@@ -249,21 +263,21 @@ std::vector<std::string> word97BookmarkNames(const Bytes& file) {
     for (const std::size_t fc : {fcStshf, fcPlcfBkf, fcPlcfBkl, fcDop}) {
         tableAt(document, table, fc);
     }
-    checkTextPieces(document, tableAt(document, table, fcClx));
+    Word97Content content;
+    content.text = documentText(document, tableAt(document, table, fcClx));
     checkFormattingPages(document, tableAt(document, table, fcPlcfBteChpx));
     checkFormattingPages(document, tableAt(document, table, fcPlcfBtePapx));
 
     // The bookmark names: an extended string table (UTF-16).
     const Bytes names = tableAt(document, table, fcSttbfBkmk);
     if (names.empty()) {
-        return {};
+        return content;
     }
     if (u16(names, 0) != 0xFFFF) {
         notWord97("bookmark table is not extended");
     }
     const std::size_t count = u16(names, 2);
     const std::size_t extraBytes = u16(names, 4);
-    std::vector<std::string> found;
     std::size_t next = 6;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t length = u16(names, next);
@@ -271,10 +285,14 @@ std::vector<std::string> word97BookmarkNames(const Bytes& file) {
         for (std::size_t k = 0; k < length; ++k) {
             name.push_back(static_cast<char16_t>(u16(names, next + 2 + 2 * k)));
         }
-        found.push_back(utf8(name));
+        content.bookmarkNames.push_back(utf8(name));
         next += 2 + 2 * length + extraBytes;
     }
-    return found;
+    return content;
+}
+
+std::vector<std::string> word97BookmarkNames(const Bytes& file) {
+    return readWord97(file).bookmarkNames;
 }
 
 }  // namespace velmora
