@@ -69,6 +69,16 @@ for desktop in "$root"/usr/share/applications/*.desktop; do
   [[ -e $root/usr/share/icons/hicolor/48x48/apps/$icon.png ]] || fail "icon $icon"
 done
 appstreamcli validate --no-net "$root"/usr/share/metainfo/*.xml || fail "appstreamcli validate"
+# Every program a package installs is named among what its AppStream data provides.
+for deb in "$velmora_deb" "$rescalc_deb"; do
+  for binary in $(dpkg-deb -c "$deb" | sed -n 's|.*\./usr/bin/\([^/]\+\)$|\1|p'); do
+    grep -q "<binary>$binary</binary>" "$root"/usr/share/metainfo/*.xml ||
+      fail "$binary missing from the AppStream data"
+  done
+  # A CJK face is a dependency: without one every caption is boxes.
+  dpkg-deb -f "$deb" Depends | grep -q 'fonts-arphic-uming | fonts-noto-cjk' ||
+    fail "$(basename "$deb") does not depend on a CJK face"
+done
 
 if [[ $(id -u) != 0 ]]; then
   echo "SKIP: running the unpacked programs as another user (setpriv) needs root"
@@ -114,6 +124,10 @@ for desktop in "$root"/usr/share/applications/*.desktop; do
   for _ in $(seq 30); do has_icon "$window" && break || sleep 0.1; done
   has_icon "$window" ||
     { DISPLAY=$display xprop -id "$window" | cut -c1-100; fail "$command's window has no icon"; }
+  # The desktop ties the window to its menu entry by the window's class.
+  wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+  DISPLAY=$display xprop -id "$window" WM_CLASS | grep -q "\"$wm_class\"\$" ||
+    fail "$command's window class is not $wm_class: $(DISPLAY=$display xprop -id "$window" WM_CLASS)"
   status=0
   wait "$program" || status=$?
   [[ $status == 124 ]] || { cat "$work/stderr"; fail "$command ended with status $status"; }

@@ -9,7 +9,7 @@ fuzzer=build/fuzz/bin/backup_import_fuzzer
 corpus=$(mktemp -d)
 documents=$(mktemp -d)
 trap 'rm -rf "$corpus" "$documents"' EXIT
-cp samples/*.rcp velmora/record/fuzz-seeds/* "$corpus"/
+cp samples/*.rcp velmora/cli/fuzz-seeds/* "$corpus"/
 # 3201 records of the marker and 38 zero bytes: reaches the limit and the record beyond it.
 perl -e 'print "\xAA\x55" . ("\0" x 38) for 1 .. 3201' >"$corpus/over-the-limit.rcp"
 # Inputs up to the bytes the import ever reads (3200 records and the next marker) and a little

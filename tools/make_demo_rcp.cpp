@@ -13,11 +13,11 @@
 #include <fstream>
 #include <vector>
 
-#include "record_builder.h"
+#include "record/record_encoder.h"
 
 namespace {
 
-using velmora::testing::RecordFields;
+using velmora::RecordFields;
 
 struct Test {
     int hour, minute, second;
@@ -100,7 +100,7 @@ int main(int argc, char* argv[]) {
     for (std::size_t i = 0; i < day.size(); ++i) {
         records.push_back(record(day[i], static_cast<int>(101 + i)));
     }
-    const auto bytes = velmora::testing::fileBytes(records);
+    const auto bytes = velmora::backupFileBytes(records);
     std::ofstream out(argv[1], std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));

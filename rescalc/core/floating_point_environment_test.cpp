@@ -1,4 +1,4 @@
-#include "floating_point_environment.h"
+#include "core/floating_point_environment.h"
 
 #include <gtest/gtest.h>
 

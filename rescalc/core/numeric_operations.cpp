@@ -1,4 +1,4 @@
-#include "numeric_operations.h"
+#include "core/numeric_operations.h"
 
 #include <algorithm>
 #include <charconv>

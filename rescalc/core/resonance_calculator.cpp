@@ -1,8 +1,8 @@
-#include "resonance_calculator.h"
+#include "core/resonance_calculator.h"
 
 #include <limits>
 
-#include "numeric_operations.h"
+#include "core/numeric_operations.h"
 
 namespace rescalc {
 namespace {

@@ -1,4 +1,4 @@
-#include "resonance_calculator.h"
+#include "core/resonance_calculator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "calculator_layout.h"
+#include "window/calculator_layout.h"
 
 namespace rescalc {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "resonance_calculator.h"
+#include "core/resonance_calculator.h"
 
 namespace rescalc {
 

@@ -1,4 +1,4 @@
-#include "calculator_window.h"
+#include "window/calculator_window.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "designed_tab_page.h"
-#include "result_label.h"
+#include "window/designed_tab_page.h"
+#include "window/result_label.h"
 
 namespace rescalc {
 

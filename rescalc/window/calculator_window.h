@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "calculator_layout.h"
-#include "resonance_calculator.h"
+#include "core/resonance_calculator.h"
+#include "window/calculator_layout.h"
 
 class QLineEdit;
 class QTabWidget;

@@ -7,9 +7,9 @@
 #include <memory>
 #include <utility>
 
-#include "calculator_layout.h"
-#include "calculator_window.h"
-#include "result_label.h"
+#include "window/calculator_layout.h"
+#include "window/calculator_window.h"
+#include "window/result_label.h"
 
 namespace rescalc {
 

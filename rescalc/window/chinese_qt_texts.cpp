@@ -1,4 +1,4 @@
-#include "chinese_qt_texts.h"
+#include "window/chinese_qt_texts.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,4 +1,4 @@
-#include "designed_tab_page.h"
+#include "window/designed_tab_page.h"
 
 namespace rescalc {
 

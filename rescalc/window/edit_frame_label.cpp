@@ -1,4 +1,4 @@
-#include "edit_frame_label.h"
+#include "window/edit_frame_label.h"
 
 #include <QPainter>
 #include <QStyle>

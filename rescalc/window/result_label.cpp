@@ -1,4 +1,4 @@
-#include "result_label.h"
+#include "window/result_label.h"
 
 #include <QApplication>
 #include <QClipboard>

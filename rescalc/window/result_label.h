@@ -3,7 +3,7 @@
 #include <QFont>
 #include <QString>
 
-#include "edit_frame_label.h"
+#include "window/edit_frame_label.h"
 
 namespace rescalc {
 

@@ -8,8 +8,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "office_automation.h"
-#include "toolkit.h"
+#include "desktop/toolkit.h"
 
 namespace velmora::testing {
 
@@ -23,10 +22,6 @@ class ScriptedToolkit final : public Toolkit {
     bool printerThrows = false;  // as a broken printer driver might
     bool openerStarts = true;
     int openerExitCode = 0;  // xdg-open's status, 3 when it finds no application
-    std::function<std::unique_ptr<OfficeAutomation>()> officeFactory = [] {
-        throw OfficeFailure("no office in this test");
-        return std::unique_ptr<OfficeAutomation>();
-    };
 
     // What was asked.
     QStringList notices;
@@ -59,8 +54,6 @@ class ScriptedToolkit final : public Toolkit {
         printedImages.push_back(window.grab().toImage());
         return true;
     }
-
-    std::unique_ptr<OfficeAutomation> startOffice() override { return officeFactory(); }
 
     void openDocument(const QString& path, std::function<void()> whenNotOpened) override {
         openedDocuments << path;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -39,5 +41,8 @@ class OfficeAutomation {
     // Ends the instance without a question.
     virtual void quit() = 0;
 };
+
+// Starts the word processor of one export or run; throws OfficeFailure when none can be started.
+using OfficeStarter = std::function<std::unique_ptr<OfficeAutomation>()>;
 
 }  // namespace velmora

@@ -26,7 +26,7 @@
 #include <sstream>
 #include <thread>
 
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 extern char** environ;
 

@@ -1,8 +1,8 @@
-#include "office_start.h"
+#include "office/office_start.h"
 
-#include "libreoffice_plugin.h"
+#include "office/libreoffice/libreoffice_plugin.h"
 #ifdef _WIN32
-#include "word_automation.h"
+#include "office/word/word_automation.h"
 #endif
 
 namespace velmora {

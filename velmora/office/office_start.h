@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "office_automation.h"
+#include "office/office_automation.h"
 
 namespace velmora {
 

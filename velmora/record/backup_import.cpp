@@ -1,4 +1,4 @@
-#include "backup_import.h"
+#include "record/backup_import.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <charconv>
+
+#include "record/record_texts.h"
 
 namespace velmora {
 namespace {
@@ -156,12 +158,12 @@ std::string sequenceText(const std::string& counterText) {
 std::string listLine(const std::string& sequence, const RecordTable& table, int row) {
     const TestRecord& r = table.row(row);
     using C = Column;
+    const std::string number = testNumberText(r);
     std::string line;
     line.reserve(40);
     for (std::string_view piece :
          {std::string_view(" "), std::string_view(sequence), std::string_view("  "),
-          std::string_view(r[C::numberPart1]), std::string_view("-"),
-          std::string_view(r[C::numberPart2]), std::string_view("  "), std::string_view(r[C::year]),
+          std::string_view(number), std::string_view("  "), std::string_view(r[C::year]),
           std::string_view(" "), std::string_view(r[C::month]), std::string_view(r[C::day]),
           std::string_view(" "), std::string_view(r[C::hour]), std::string_view(" "),
           std::string_view(r[C::minute]), std::string_view(r[C::second])}) {

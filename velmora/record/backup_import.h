@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "record_decoder.h"
+#include "record/record_decoder.h"
 
 namespace velmora {
 

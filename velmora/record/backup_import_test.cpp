@@ -1,4 +1,4 @@
-#include "backup_import.h"
+#include "record/backup_import.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,13 +7,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "record_builder.h"
+#include "record/record_encoder.h"
+#include "support/scratch_folder.h"
 
 namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::RecordFields;
+
 using C = Column;
 
 class RecordingView : public ImportView {
@@ -28,14 +29,6 @@ class RecordingView : public ImportView {
 
 class ImportFile : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("velmora-import-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     fs::path write(const std::vector<std::uint8_t>& bytes, const char* name = "data.rcp") {
         const fs::path file = dir_ / name;
         std::ofstream(file, std::ios::binary)
@@ -60,14 +53,15 @@ class ImportFile : public ::testing::Test {
     }
 
     RecordTable table;
-    fs::path dir_;
+    testing::ScratchFolder scratch_;
+    const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(ImportFile, ListsEveryRecordWithItsNumberedLine) {
     auto records = numbered(3);
     records[0].numberPart1 = 12;
     records[0].numberPart2 = 345;
-    const auto view = import(write(testing::fileBytes(records)));
+    const auto view = import(write(backupFileBytes(records)));
     ASSERT_EQ(view.lines.size(), 3u);
     EXPECT_EQ(view.lines[0], " 001  012-345  2011 0704 09 3015");
     EXPECT_EQ(view.lines[2], " 003  012-002  2011 0704 09 3015");
@@ -85,7 +79,7 @@ struct TruncationCase {
 class ImportTruncated : public ImportFile, public ::testing::WithParamInterface<TruncationCase> {};
 
 TEST_P(ImportTruncated, ListsOnlyWholeRecords) {
-    auto bytes = testing::fileBytes(numbered(GetParam().records));
+    auto bytes = backupFileBytes(numbered(GetParam().records));
     bytes.resize(
         static_cast<std::size_t>(static_cast<long>(bytes.size()) + GetParam().lengthChange), 0xFF);
     const auto view = import(write(bytes));
@@ -106,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, ImportTruncated,
 TEST_F(ImportFile, ALastRecordThreeBytesShortReadsTheAppendedZeroAsItsByte37) {
     auto records = numbered(2);
     records[1].holdSeconds = 0x0107;  // byte 36 is 0x07, byte 37 (cut off) 0x01
-    auto bytes = testing::fileBytes(records);
+    auto bytes = backupFileBytes(records);
     bytes.resize(bytes.size() - 3);
     ASSERT_EQ(import(write(bytes)).lines.size(), 2u);
     EXPECT_EQ(table.row(1)[C::holdSeconds], "7");
@@ -114,7 +108,7 @@ TEST_F(ImportFile, ALastRecordThreeBytesShortReadsTheAppendedZeroAsItsByte37) {
 
 TEST_F(ImportFile, StopsAtAMissingMarker) {
     auto records = numbered(6);
-    auto bytes = testing::fileBytes(records);
+    auto bytes = backupFileBytes(records);
     bytes[4 * 40 + 1] = 0x56;
     EXPECT_EQ(import(write(bytes)).lines.size(), 4u);
     bytes[0] = 0x00;
@@ -126,13 +120,13 @@ TEST_F(ImportFile, StopsAtAMissingMarker) {
 TEST_F(ImportFile, StopsAtARecordTooWideToShow) {
     auto records = numbered(8);
     records[4].hour = 100;
-    const auto view = import(write(testing::fileBytes(records)));
+    const auto view = import(write(backupFileBytes(records)));
     EXPECT_EQ(view.lines.size(), 4u);
     EXPECT_EQ(view.counter, "4");
 }
 
 TEST_F(ImportFile, TheRecordLimitListsSequence3200Last) {
-    const auto view = import(write(testing::fileBytes(numbered(3201))));
+    const auto view = import(write(backupFileBytes(numbered(3201))));
     ASSERT_EQ(view.lines.size(), 3200u);
     EXPECT_EQ(view.lines.back().substr(0, 6), " 3200 ");
     EXPECT_EQ(table.row(3200)[C::year], "");
@@ -141,12 +135,12 @@ TEST_F(ImportFile, TheRecordLimitListsSequence3200Last) {
 TEST_F(ImportFile, AnUnknownOutcomeInALaterImportShowsNoStaleOutcome) {
     auto first = numbered(2);
     first[1].outcome = 2;
-    import(write(testing::fileBytes(first)));
+    import(write(backupFileBytes(first)));
     ASSERT_EQ(table.row(1)[C::result], "升压不成功");
 
     auto second = numbered(2);
     second[1].outcome = 5;
-    const auto view = import(write(testing::fileBytes(second)));
+    const auto view = import(write(backupFileBytes(second)));
     EXPECT_EQ(view.lines.size(), 2u);
     EXPECT_EQ(table.row(1)[C::result], "");
 }
@@ -160,7 +154,7 @@ TEST_F(ImportFile, UnreadableFilesListNothing) {
 }
 
 TEST_F(ImportFile, AHugeFileReadsOnlyTheDecodablePart) {
-    const auto small = write(testing::fileBytes(numbered(3201)), "small.rcp");
+    const auto small = write(backupFileBytes(numbered(3201)), "small.rcp");
     const fs::path huge = dir_ / "huge.rcp";
     fs::copy_file(small, huge);
     fs::resize_file(huge, 8ull << 30);  // sparse: the tail reads as zeros without using disk
@@ -191,7 +185,7 @@ TEST_F(ImportFile, AnythingButARegularFileIsRefusedWithoutWaiting) {
 
 TEST(ScanRecords, ReportsHowTheScanEnded) {
     RecordTable table;
-    auto bytes = testing::fileBytes(std::vector<RecordFields>(3201));
+    auto bytes = backupFileBytes(std::vector<RecordFields>(3201));
     {
         RecordingView view;
         const auto outcome = scanRecords(bytes, table, view);

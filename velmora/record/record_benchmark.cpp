@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "backup_import.h"
-#include "record_builder.h"
+#include "record/backup_import.h"
+#include "record/record_encoder.h"
 
 namespace {
 
@@ -24,13 +24,13 @@ class CountingView : public ImportView {
 };
 
 std::vector<std::uint8_t> fullFile() {
-    std::vector<testing::RecordFields> records(maxRecords);
+    std::vector<RecordFields> records(maxRecords);
     for (std::size_t i = 0; i < records.size(); ++i) {
         records[i].numberPart2 = static_cast<std::uint16_t>(i % 1000);
         records[i].frequency = static_cast<std::uint16_t>(3000 + i);
         records[i].outcome = static_cast<std::uint8_t>(i % 3);
     }
-    return testing::fileBytes(records);
+    return backupFileBytes(records);
 }
 
 void ScanFullFile(benchmark::State& state) {

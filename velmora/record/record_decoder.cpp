@@ -1,4 +1,4 @@
-#include "record_decoder.h"
+#include "record/record_decoder.h"
 
 #include <algorithm>
 #include <charconv>

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "test_record.h"
+#include "record/test_record.h"
 
 namespace velmora {
 

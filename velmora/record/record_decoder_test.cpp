@@ -1,20 +1,19 @@
-#include "record_decoder.h"
+#include "record/record_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
-#include "record_builder.h"
+#include "record/record_encoder.h"
 
 namespace velmora {
 namespace {
 
-using testing::RecordFields;
 using C = Column;
 
 std::vector<std::uint8_t> withZeroByte(const RecordFields& f) {
-    auto bytes = testing::fileBytes({f});
+    auto bytes = backupFileBytes({f});
     bytes.push_back(0);
     return bytes;
 }
@@ -161,7 +160,7 @@ TEST(DecodeRecord, ColumnsBeforeTheFailingZeroFillAreFilled) {
 TEST(DecodeRecord, ByteMissingPastTheBufferFailsAtItsColumnKeepingEarlierOnes) {
     RecordTable table;
     table.row(0)[C::capacitance] = "old";
-    auto bytes = testing::fileBytes({RecordFields{}});
+    auto bytes = backupFileBytes({RecordFields{}});
     bytes.resize(28);  // bytes 28 and 29 (capacitance) are missing
     const auto failure = decodeRecordExplained(bytes, 0, table, 0);
     ASSERT_TRUE(failure.has_value());

@@ -1,4 +1,4 @@
-#include "files_in_progress.h"
+#include "report/files_in_progress.h"
 
 #ifdef _WIN32
 #include <io.h>

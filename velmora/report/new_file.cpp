@@ -1,9 +1,9 @@
-#include "new_file.h"
+#include "report/new_file.h"
 
 #include <cerrno>
 #include <cstdio>
 
-#include "utf8_path.h"
+#include "system/utf8_path.h"
 
 namespace velmora {
 

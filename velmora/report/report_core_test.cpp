@@ -4,20 +4,20 @@
 #include <iterator>
 #include <set>
 
-#include "record_builder.h"
-#include "record_decoder.h"
-#include "report_failure.h"
-#include "report_fields.h"
-#include "report_path.h"
-#include "report_verification.h"
-#include "scratch_folder.h"
-#include "template_bytes.h"
-#include "word97_bookmarks.h"
+#include "record/record_decoder.h"
+#include "record/record_encoder.h"
+#include "report/report_failure.h"
+#include "report/report_fields.h"
+#include "report/report_path.h"
+#include "report/report_verification.h"
+#include "support/scratch_folder.h"
+#include "support/template_bytes.h"
+#include "word97/word97_bookmarks.h"
 
 namespace velmora {
 namespace {
 
-TestRecord decoded(const testing::RecordFields& fields) {
+TestRecord decoded(const RecordFields& fields) {
     RecordTable table;
     const auto bytes = fields.bytes();
     EXPECT_TRUE(decodeRecord(bytes, 0, table, 0));
@@ -44,7 +44,7 @@ TEST(ReportFields, ExampleRecordGivesThirteenTextsInTypingOrder) {
 }
 
 TEST(ReportFields, WithstandTimePartsAreNotZeroFilled) {
-    testing::RecordFields fields;
+    RecordFields fields;
     fields.holdHours = 1;
     fields.holdMinutes = 5;
     fields.holdSeconds = 0;
@@ -53,7 +53,7 @@ TEST(ReportFields, WithstandTimePartsAreNotZeroFilled) {
 
 TEST(ReportFields, OutcomeReachesNoField) {
     for (const std::uint8_t outcome : {0, 1, 2}) {
-        testing::RecordFields fields;
+        RecordFields fields;
         fields.outcome = outcome;
         const TestRecord record = decoded(fields);
         ASSERT_FALSE(record[Column::result].empty());
@@ -141,19 +141,6 @@ TEST(ReportPath, TemplateAndReportFolderLieBesideTheProgram) {
     EXPECT_EQ(templatePath("/opt/velmora", Platform::posix), "/opt/velmora/bg.doc");
     EXPECT_EQ(reportFolder("C:\\Test", Platform::windows), "C:\\Test\\temp");
     EXPECT_EQ(reportFolder("/opt/velmora", Platform::posix), "/opt/velmora/temp");
-}
-
-TEST(OpenDocumentCommand, WindowsHandsThePathToTheShellInQuotes) {
-    const OpenerCommand command =
-        openDocumentCommand("C:\\Test\\temp\\20110704-150309.doc", Platform::windows);
-    EXPECT_EQ(command.program + " " + argumentLine(command),
-              "rundll32.exe url.dll,FileProtocolHandler \"C:\\Test\\temp\\20110704-150309.doc\"");
-}
-
-TEST(OpenDocumentCommand, ElsewhereThePathIsOneArgumentOfTheOpener) {
-    // Characters a shell would act on reach the opener untouched.
-    const std::string path = "/opt/a b/$(rm -rf ~)/\"x\";'y'/temp/20110704-150309.doc";
-    EXPECT_EQ(openDocumentCommand(path, Platform::posix), (OpenerCommand{"xdg-open", {path}}));
 }
 
 TEST(ReportTemplate, HoldsExactlyTheThirteenBookmarks) {

@@ -1,11 +1,13 @@
-#include "report_fields.h"
+#include "report/report_fields.h"
+
+#include "record/record_texts.h"
 
 namespace velmora {
 
 std::array<ReportField, reportFieldCount> reportFields(const TestRecord& r) {
     using C = Column;
     return {{
-        {"sybh", r[C::numberPart1] + "-" + r[C::numberPart2]},
+        {"sybh", testNumberText(r)},
         {"sysj", r[C::year] + "-" + r[C::month] + "-" + r[C::day] + " " + r[C::hour] + ":" +
                      r[C::minute] + ":" + r[C::second]},
         {"dydy", r[C::lvOutput]},
@@ -16,7 +18,7 @@ std::array<ReportField, reportFieldCount> reportFields(const TestRecord& r) {
         {"dldg", r[C::inductance]},
         {"jlbb", ""},
         {"dldr", r[C::capacitance]},
-        {"nysj", r[C::holdHours] + "时" + r[C::holdMinutes] + "分" + r[C::holdSeconds] + "秒"},
+        {"nysj", holdTimeText(r)},
         {"syfs", r[C::mode]},
         {"syrq", r[C::year] + "年" + r[C::month] + "月" + r[C::day] + "日"},
     }};

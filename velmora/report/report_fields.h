@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "test_record.h"
+#include "record/test_record.h"
 
 namespace velmora {
 

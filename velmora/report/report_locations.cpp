@@ -1,10 +1,10 @@
-#include "report_locations.h"
+#include "report/report_locations.h"
 
 #include <filesystem>
 #include <random>
 
-#include "new_file.h"
-#include "utf8_path.h"
+#include "report/new_file.h"
+#include "system/utf8_path.h"
 
 namespace velmora {
 namespace {

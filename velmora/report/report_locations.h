@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "report_path.h"
+#include "report/report_path.h"
 
 namespace velmora {
 

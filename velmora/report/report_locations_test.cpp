@@ -1,11 +1,11 @@
-#include "report_locations.h"
+#include "report/report_locations.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
 
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace velmora {
 namespace {

@@ -1,4 +1,4 @@
-#include "report_path.h"
+#include "report/report_path.h"
 
 #include <cstdio>
 
@@ -37,26 +37,11 @@ std::string timeStamp(const LocalTime& t) {
 
 std::string reportPath(const std::string& reportFolder, const LocalTime& time, Platform platform,
                        int copyNumber) {
-    std::string name = timeStamp(time);
-    if (copyNumber > 1) {
-        name += "-" + std::to_string(copyNumber);
-    }
-    return joinPath(reportFolder, name + ".doc", platform);
+    return joinPath(reportFolder, copyName(timeStamp(time), copyNumber) + ".doc", platform);
 }
 
-OpenerCommand openDocumentCommand(const std::string& reportPath, Platform platform) {
-    if (platform == Platform::windows) {
-        return {"rundll32.exe", {"url.dll,FileProtocolHandler", "\"" + reportPath + "\""}};
-    }
-    return {"xdg-open", {reportPath}};
-}
-
-std::string argumentLine(const OpenerCommand& command) {
-    std::string line;
-    for (const std::string& argument : command.arguments) {
-        line += (line.empty() ? "" : " ") + argument;
-    }
-    return line;
+std::string copyName(const std::string& name, int copyNumber) {
+    return copyNumber > 1 ? name + "-" + std::to_string(copyNumber) : name;
 }
 
 }  // namespace velmora

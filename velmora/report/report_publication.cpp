@@ -1,10 +1,11 @@
-#include "report_publication.h"
+#include "report/report_publication.h"
 
 #include <cerrno>
 #include <filesystem>
 
-#include "report_failure.h"
-#include "utf8_path.h"
+#include "report/report_failure.h"
+#include "report/report_path.h"
+#include "system/utf8_path.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -178,11 +179,15 @@ bool isDiskFull(int error) {
 }
 
 std::vector<std::string> publishReport(const std::vector<std::string>& savedFiles,
-                                       const std::string& folder, const ReportNames& names,
+                                       const std::string& folder, const std::string& name,
+                                       const std::vector<std::string>& extensions,
                                        FilesInProgress* inProgress) {
     constexpr int copiesPerName = 1000;
     for (int copy = 1; copy <= copiesPerName; ++copy) {
-        const std::vector<std::string> targets = names(copy);
+        std::vector<std::string> targets;
+        for (const std::string& extension : extensions) {
+            targets.push_back(joinPath(folder, copyName(name, copy) + extension));
+        }
         std::vector<std::string> placed;
         int error = 0;
         for (std::size_t i = 0; i < savedFiles.size() && error == 0; ++i) {
@@ -217,7 +222,7 @@ std::vector<std::string> publishReport(const std::vector<std::string>& savedFile
             break;
         }
     }
-    throw ReportFailure("无法在报告文件夹中写入试验报告：" + folder);
+    throw reportFolderNotWritable(folder);
 }
 
 void requireRoomToSave(const std::string& folder) {

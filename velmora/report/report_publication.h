@@ -1,18 +1,15 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "files_in_progress.h"
+#include "report/files_in_progress.h"
 
 namespace velmora {
 
-// The names that the files of one report take in the report folder for a copy number (1, 2, ...).
-using ReportNames = std::function<std::vector<std::string>(int copyNumber)>;
-
-// Gives the saved, verified files of one report their names in the report folder, under the first
-// copy number whose names are all free: each file is linked there when it lies on the same file
+// Gives the saved, verified files of one report their names in the report folder: the first of
+// name, name-2, name-3, … that is free with every extension, the files in the order of the
+// extensions: each file is linked there when it lies on the same file
 // system, else copied into an unnamed file that is flushed and then named, so that a name never
 // shows an incomplete file, whatever ends the program; no existing file is ever written over. The
 // folder's entries are flushed. Returns the names. Paths are UTF-8.
@@ -22,7 +19,8 @@ using ReportNames = std::function<std::vector<std::string>(int copyNumber)>;
 // left in the folder then. The saved files and those being placed are noted in `inProgress` when
 // given; the saved files are gone once placed.
 std::vector<std::string> publishReport(const std::vector<std::string>& savedFiles,
-                                       const std::string& folder, const ReportNames& names,
+                                       const std::string& folder, const std::string& name,
+                                       const std::vector<std::string>& extensions,
                                        FilesInProgress* inProgress = nullptr);
 
 // Whether an error number tells of a full disk.

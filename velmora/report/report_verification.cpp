@@ -1,4 +1,4 @@
-#include "report_verification.h"
+#include "report/report_verification.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,10 +9,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "report_failure.h"
-#include "report_fields.h"
-#include "utf8_path.h"
-#include "word97_bookmarks.h"
+#include "report/report_failure.h"
+#include "report/report_fields.h"
+#include "system/utf8_path.h"
+#include "word97/word97_bookmarks.h"
 
 #ifdef _WIN32
 #include <windows.h>

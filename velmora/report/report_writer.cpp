@@ -1,22 +1,15 @@
-#include "report_writer.h"
+#include "report/report_writer.h"
 
 #include <filesystem>
 
-#include "report_fields.h"
-#include "report_locations.h"
-#include "report_path.h"
-#include "report_publication.h"
-#include "report_verification.h"
-#include "utf8_path.h"
+#include "report/report_fields.h"
+#include "report/report_locations.h"
+#include "report/report_path.h"
+#include "report/report_publication.h"
+#include "report/report_verification.h"
+#include "system/utf8_path.h"
 
 namespace velmora {
-namespace {
-
-ReportFailure folderNotWritable(const std::string& folder) {
-    return ReportFailure("无法在报告文件夹中写入试验报告：" + folder);
-}
-
-}  // namespace
 
 void requireTemplate(const std::string& templateFile) {
     if (!std::filesystem::is_regular_file(fileSystemPath(templateFile))) {
@@ -32,7 +25,7 @@ void prepareReportFolder(const std::string& folder) {
     std::filesystem::create_directories(fileSystemPath(folder), error);
     if (error || !std::filesystem::is_directory(fileSystemPath(folder)) ||
         !canCreateFilesIn(folder)) {
-        throw folderNotWritable(folder);
+        throw reportFolderNotWritable(folder);
     }
 }
 
@@ -68,9 +61,9 @@ std::string writeReport(const TestRecord& record, const std::string& templateFil
 
     const std::unique_ptr<OfficeAutomation> office = startOffice();
     typeReport(*office, templateFile, record);
-    const LocalTime time = now();
     // The office saves into its own folder; the report folder only ever sees the verified
     // report, under its name.
+    const std::string name = timeStamp(now());
     const std::string saveFolder = office->saveFolder();
     const std::string saved = savedFileIn(*office, "report.doc");
     requireRoomToSave(saveFolder);
@@ -78,12 +71,7 @@ std::string writeReport(const TestRecord& record, const std::string& templateFil
     // The export fails as a whole, a refused quit included.
     office->quit();
     checkSavedReport(saved, saveFolder, reportFolder);
-    return publishReport({saved}, reportFolder,
-                         [&](int copy) {
-                             return std::vector<std::string>{
-                                 reportPath(reportFolder, time, hostPlatform, copy)};
-                         })
-        .front();
+    return publishReport({saved}, reportFolder, name, {".doc"}).front();
 }
 
 }  // namespace velmora

@@ -4,15 +4,14 @@
 #include <memory>
 #include <string>
 
-#include "local_time.h"
-#include "new_file.h"
-#include "office_automation.h"
-#include "report_failure.h"
-#include "test_record.h"
+#include "office/office_automation.h"
+#include "record/test_record.h"
+#include "report/local_time.h"
+#include "report/new_file.h"
+#include "report/report_failure.h"
 
 namespace velmora {
 
-using OfficeStarter = std::function<std::unique_ptr<OfficeAutomation>()>;
 using Clock = std::function<LocalTime()>;
 
 // The steps of a report, shared by the window's export and by rcpreport.

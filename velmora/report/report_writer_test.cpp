@@ -1,4 +1,4 @@
-#include "report_writer.h"
+#include "report/report_writer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,12 +8,12 @@
 #include <random>
 #include <sstream>
 
-#include "fake_office.h"
-#include "record_builder.h"
-#include "record_decoder.h"
-#include "report_fields.h"
-#include "scratch_folder.h"
-#include "template_bytes.h"
+#include "record/record_decoder.h"
+#include "record/record_encoder.h"
+#include "report/report_fields.h"
+#include "support/fake_office.h"
+#include "support/scratch_folder.h"
+#include "support/template_bytes.h"
 
 namespace velmora {
 namespace {
@@ -46,7 +46,7 @@ class WriteReport : public ::testing::Test {
     WriteReport() {
         std::filesystem::copy_file(REPORT_TEMPLATE, templateFile());
         RecordTable table;
-        const auto bytes = testing::RecordFields{}.bytes();
+        const auto bytes = RecordFields{}.bytes();
         decodeRecord(bytes, 0, table, 0);
         record = table.row(0);
     }

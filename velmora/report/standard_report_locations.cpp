@@ -1,4 +1,4 @@
-#include "standard_report_locations.h"
+#include "report/standard_report_locations.h"
 
 #include <QDir>
 #include <QStandardPaths>

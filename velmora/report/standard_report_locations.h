@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "report_locations.h"
+#include "report/report_locations.h"
 
 namespace velmora {
 

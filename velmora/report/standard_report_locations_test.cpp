@@ -1,11 +1,11 @@
-#include "standard_report_locations.h"
+#include "report/standard_report_locations.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace velmora {
 namespace {

@@ -1,0 +1,337 @@
+#include "cli/report_batch.h"
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <vector>
+
+#include "cli/batch_progress.h"
+#include "cli/command_line.h"
+#include "cli/record_selection.h"
+#include "record/backup_import.h"
+#include "record/record_texts.h"
+#include "report/report_path.h"
+#include "report/report_publication.h"
+#include "report/report_verification.h"
+
+namespace velmora {
+namespace {
+
+const char* const usage =
+    "Usage: rcpreport [-o FOLDER] [--pdf] [--] BACKUP.rcp [RECORDS]\n"
+    "\n"
+    "Writes the test reports of the records of a touch-screen backup file (.rcp), each filled\n"
+    "exactly as Velmora's \"导出试验报告\" fills it, all in one session of the office.\n"
+    "\n"
+    "  RECORDS    the records to report, by the sequence numbers of Velmora's record list\n"
+    "             (rcpdump shows them): 7 or 1-5,9,12-14; all records when left out\n"
+    "  -o FOLDER  write the reports into FOLDER (made when missing) instead of the folder\n"
+    "             Velmora's export writes into\n"
+    "  --pdf      also write each report as PDF beside its .doc, by the office's own export\n"
+    "  --         ends the options: a file name after it may begin with '-'\n"
+    "  --help     this text\n"
+    "  --version  the version\n"
+    "\n"
+    "Each report is named after its own test, YYYYMMDD-HHMMSS-<number>-<number>.doc from the\n"
+    "record's date, time and record number; an existing file is never written over: the\n"
+    "report then gets -2, -3, ... before its extension. The template is the one Velmora's\n"
+    "export uses.\n"
+    "\n"
+    "stdout lists every written file, one path a line. stderr shows the progress (a bar with\n"
+    "the count and the time left on a terminal, else one line per report) and the failures.\n"
+    "Ctrl+C (or SIGTERM, or a closed terminal) ends the office, keeps the finished reports and\n"
+    "removes the one in progress; a second one removes it and ends the program at once.\n"
+    "\n"
+    "Exit status:\n"
+    "  0    every selected report was written and checked\n"
+    "  1    some reports failed (each is named on stderr); the others are kept\n"
+    "  2    wrong arguments, an unreadable backup file, no template, a report folder that\n"
+    "       cannot be made, no office, or a list of written files that stdout does not take\n"
+    "  130  interrupted by Ctrl+C (SIGINT), SIGTERM or SIGHUP\n";
+
+struct Arguments {
+    std::string folder;
+    bool pdf = false;
+    std::string backupFile;
+    std::optional<std::string> records;
+};
+
+std::optional<Arguments> parseArguments(std::span<const std::string> args) {
+    Arguments parsed;
+    std::vector<std::string> operands;
+    bool optionsEnded = false;
+    bool folderGiven = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.empty() || arg[0] != '-') {
+            operands.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--pdf" && !parsed.pdf) {
+            parsed.pdf = true;
+        } else if (arg == "-o" && !folderGiven && i + 1 < args.size() && !args[i + 1].empty()) {
+            folderGiven = true;
+            parsed.folder = args[++i];
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (operands.empty() || operands.size() > 2 || operands[0].empty()) {
+        return std::nullopt;
+    }
+    parsed.backupFile = operands[0];
+    if (operands.size() == 2) {
+        parsed.records = operands[1];
+    }
+    return parsed;
+}
+
+// The run was stopped by Ctrl+C, SIGTERM or SIGHUP.
+struct Interrupted {};
+
+// A PDF file that was cut short lacks its trailer's end mark.
+void checkPdf(const std::string& path, const std::string& saveFolder, const std::string& folder) {
+    std::ifstream file(path, std::ios::binary);
+    std::string start(5, '\0');
+    file.read(start.data(), 5);
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    const std::streamoff tailSize = std::min<std::streamoff>(size, 1024);
+    std::string tail(static_cast<std::size_t>(std::max<std::streamoff>(tailSize, 0)), '\0');
+    file.seekg(size - tailSize);
+    file.read(tail.data(), tailSize);
+    if (!file || start != "%PDF-" || tail.find("%%EOF") == std::string::npos) {
+        requireRoomToSave(saveFolder);
+        throw ReportFailure("保存的 PDF 报告不完整（磁盘可能已满）：" + folder);
+    }
+}
+
+// Notes the files of the report being written for a second signal to remove, for as long as the
+// report is in progress.
+class InProgress {
+  public:
+    InProgress(FilesInProgress* files, const std::vector<std::string>& saved) : files_(files) {
+        if (files_ != nullptr) {
+            files_->note(saved);
+        }
+    }
+    ~InProgress() {
+        if (files_ != nullptr) {
+            files_->clear();
+        }
+    }
+    InProgress(const InProgress&) = delete;
+    InProgress& operator=(const InProgress&) = delete;
+
+  private:
+    FilesInProgress* files_;
+};
+
+// One office session for the whole run; a failed office is replaced for the next report.
+class ReportRun {
+  public:
+    ReportRun(const Arguments& arguments, const std::string& templateFile, std::string folder,
+              const BatchSetting& setting)
+        : arguments_(arguments),
+          templateFile_(templateFile),
+          folder_(std::move(folder)),
+          setting_(setting) {}
+
+    void startOffice() { office_ = setting_.startOffice(); }
+
+    // Writes the report of one record; its files' paths on success. The office saves into its
+    // own folder; the report folder gets the files only once they are checked.
+    std::vector<std::string> write(const TestRecord& record) {
+        checkInterrupted();
+        if (!office_) {
+            startOffice();
+            checkInterrupted();
+        } else if (documentOpen_) {
+            office_->closeDocuments();
+        }
+        documentOpen_ = true;
+        typeReport(*office_, templateFile_, record);
+        checkInterrupted();
+        const std::string saveFolder = office_->saveFolder();
+        std::vector<std::string> saved{savedFileIn(*office_, "report.doc")};
+        if (arguments_.pdf) {
+            saved.push_back(savedFileIn(*office_, "report.pdf"));
+        }
+        const InProgress inProgress(setting_.filesInProgress, saved);
+        requireRoomToSave(saveFolder);
+        office_->saveFirstDocumentAs(saved.front());
+        checkSavedReport(saved.front(), saveFolder, folder_);
+        checkInterrupted();
+        if (arguments_.pdf) {
+            office_->saveFirstDocumentAsPdf(saved.back());
+            checkPdf(saved.back(), saveFolder, folder_);
+            checkInterrupted();
+        }
+        return publishReport(saved, folder_, testReportName(record),
+                             arguments_.pdf ? std::vector<std::string>{".doc", ".pdf"}
+                                            : std::vector<std::string>{".doc"},
+                             setting_.filesInProgress);
+    }
+
+    // After a failure of the office nothing is known of its state: the next report starts a
+    // new one.
+    void dropOffice() {
+        office_.reset();
+        documentOpen_ = false;
+    }
+
+    // Ends the session; a failing quit loses no report, every one was saved and checked.
+    void end() {
+        if (office_) {
+            try {
+                office_->quit();
+            } catch (const OfficeFailure&) {
+                // Destroying the instance below ends it all the same.
+            }
+            office_.reset();
+        }
+    }
+
+  private:
+    void checkInterrupted() const {
+        if (setting_.interrupted != nullptr && setting_.interrupted->load()) {
+            throw Interrupted{};
+        }
+    }
+
+    const Arguments& arguments_;
+    const std::string& templateFile_;
+    std::string folder_;
+    const BatchSetting& setting_;
+    std::unique_ptr<OfficeAutomation> office_;
+    bool documentOpen_ = false;
+};
+
+std::string recordLabel(int number, const TestRecord& record) {
+    return "record " + sequenceText(std::to_string(number)) + " (" + testNumberText(record) + ")";
+}
+
+}  // namespace
+
+std::string testReportName(const TestRecord& r) {
+    using C = Column;
+    std::string year = r[C::year];
+    if (year.size() < 4) {
+        year.insert(0, 4 - year.size(), '0');
+    }
+    return year + r[C::month] + r[C::day] + "-" + r[C::hour] + r[C::minute] + r[C::second] + "-" +
+           testNumberText(r);
+}
+
+int runRcpreport(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+                 const BatchSetting& setting) {
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "--version")) {
+        out << (args[0] == "--help" ? usage : versionLine("rcpreport") + "\n");
+        return flushStandardOutput(out, err, "rcpreport", "the text") ? batchOk : batchCannotRun;
+    }
+    if (const auto unknown = firstUnknownOption(args, {"--pdf"}, {"-o"})) {
+        err << "rcpreport: unknown option " << *unknown << "\n\n" << usage;
+        return batchCannotRun;
+    }
+    const auto arguments = parseArguments(args);
+    if (!arguments) {
+        err << "rcpreport: expected a backup file and optionally RECORDS, after the options\n\n"
+            << usage;
+        return batchCannotRun;
+    }
+
+    std::error_code readFailure;
+    const auto bytes = readBackupFile(arguments->backupFile, readFailure);
+    if (!bytes) {
+        err << "rcpreport: " << backupReadFailureText(arguments->backupFile, readFailure) << '\n';
+        return batchCannotRun;
+    }
+    RecordTable table;
+    CounterOnlyView view;
+    const ScanOutcome scan = scanRecords(*bytes, table, view);
+    const int listed = static_cast<int>(scan.listed);
+    if (scan.end == ScanOutcome::End::undecodable) {
+        err << "rcpreport: the list of " << arguments->backupFile << " ends before record "
+            << listed + 1 << ", which cannot be decoded (rcpdump tells why)\n";
+    }
+
+    std::vector<int> numbers;
+    if (arguments->records) {
+        RecordSelection selection = parseRecordSelection(*arguments->records, listed);
+        if (!selection.error.empty()) {
+            err << "rcpreport: RECORDS: " << selection.error << '\n';
+            return batchCannotRun;
+        }
+        numbers = std::move(selection.numbers);
+    } else {
+        for (int number = 1; number <= listed; ++number) {
+            numbers.push_back(number);
+        }
+    }
+    if (numbers.empty()) {
+        err << "rcpreport: " << arguments->backupFile << " holds no test records\n";
+        return batchOk;
+    }
+
+    const std::string& templateFile = setting.locations.templateFile;
+    const std::string folder =
+        arguments->folder.empty() ? setting.locations.reportFolder : arguments->folder;
+    ReportRun run(*arguments, templateFile, folder, setting);
+    try {
+        requireTemplate(templateFile);
+        prepareReportFolder(folder);
+        run.startOffice();
+    } catch (const std::runtime_error& failure) {
+        err << "rcpreport: " << failure.what() << '\n';
+        return batchCannotRun;
+    }
+
+    BatchProgress progress(err, static_cast<int>(numbers.size()), setting.progressBar);
+    int failed = 0;
+    int written = 0;
+    for (const int number : numbers) {
+        const TestRecord& record = table.row(number - 1);
+        const std::string label = recordLabel(number, record);
+        try {
+            const std::vector<std::string> paths = run.write(record);
+            // On a terminal the paths would run into the bar: it is drawn again below them.
+            progress.clear();
+            for (const std::string& path : paths) {
+                out << path << '\n';
+            }
+            // The list of written files is what a script reads: without it the run is lost.
+            if (!flushStandardOutput(out, err, "rcpreport", "the list of written reports")) {
+                run.end();
+                return batchCannotRun;
+            }
+            ++written;
+        } catch (const Interrupted&) {
+            // Between two office calls the office is sound: it quits as after a full run and
+            // keeps its profile for the next one.
+            run.end();
+            progress.finish();
+            err << "rcpreport: interrupted; " << written << " finished report"
+                << (written == 1 ? " is" : "s are") << " kept\n";
+            return batchInterrupted;
+        } catch (const OfficeFailure& failure) {
+            run.dropOffice();
+            ++failed;
+            progress.tell("rcpreport: " + label + " failed: " + failure.what());
+        } catch (const std::exception& failure) {
+            // A report's own failure, or any other (a file system error), fails this report and
+            // not the whole run.
+            ++failed;
+            progress.tell("rcpreport: " + label + " failed: " + failure.what());
+        }
+        progress.advance(label);
+    }
+    run.end();
+    progress.finish();
+    if (failed > 0) {
+        err << "rcpreport: " << failed << " of " << numbers.size() << " reports failed\n";
+        return batchSomeFailed;
+    }
+    return batchOk;
+}
+
+}  // namespace velmora

@@ -1,0 +1,117 @@
+#include "desktop/qt_toolkit.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "desktop/file_filter.h"
+#include "desktop/opener_command.h"
+
+namespace velmora {
+namespace {
+
+const QString programTitle = QStringLiteral("Velmora");
+
+QMessageBox::StandardButton showBox(QWidget* parent, const QString& prompt,
+                                    QMessageBox::StandardButtons buttons) {
+    QMessageBox box(QMessageBox::NoIcon, programTitle, prompt, buttons, parent);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+}  // namespace
+
+void QtToolkit::showNotice(QWidget* parent, const QString& prompt) {
+    showBox(parent, prompt, QMessageBox::Ok);
+}
+
+bool QtToolkit::askYesNo(QWidget* parent, const QString& prompt) {
+    return showBox(parent, prompt, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::optional<QString> QtToolkit::chooseFileToOpen(QWidget* parent, const QString& filter) {
+    // The list of file types shows each description alone, as the caller wrote it.
+    const QString file =
+        QFileDialog::getOpenFileName(parent, QString(), QString(), qtFileFilter(filter), nullptr,
+                                     QFileDialog::HideNameFilterDetails);
+    if (file.isEmpty()) {
+        return std::nullopt;
+    }
+    return file;
+}
+
+bool QtToolkit::printWindowImage(QWidget& window) {
+    const QPrinterInfo printerInfo = QPrinterInfo::defaultPrinter();
+    if (printerInfo.isNull()) {
+        return false;
+    }
+    QPrinter printer(printerInfo, QPrinter::HighResolution);
+    printer.setDocName(window.windowTitle().isEmpty() ? programTitle : window.windowTitle());
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        return false;
+    }
+    // The window comes out as large as on the screen, shrunk where the page is smaller.
+    const QRect page = painter.viewport();
+    const double scale =
+        std::min({double(printer.resolution()) / window.logicalDpiX(),
+                  double(page.width()) / window.width(), double(page.height()) / window.height()});
+    painter.scale(scale, scale);
+    window.render(&painter);
+    return painter.end();
+}
+
+void QtToolkit::openDocument(const QString& path, std::function<void()> whenNotOpened) {
+    const OpenerCommand command = openDocumentCommand(path.toStdString());
+#ifdef Q_OS_WIN
+    // rundll32 tells nothing by its exit status: only its start can be checked. The arguments
+    // carry their own quotes; Qt must not quote them again.
+    QProcess opener;
+    opener.setProgram(QString::fromStdString(command.program));
+    opener.setNativeArguments(QString::fromStdString(argumentLine(command)));
+    if (!opener.startDetached()) {
+        whenNotOpened();
+    }
+#else
+    // xdg-open ends with a non-zero status when it finds no application. It is watched from the
+    // event loop, so the window goes on answering; an opener still running when the program ends
+    // is left to run.
+    auto* opener = new QProcess;
+    opener->setProgram(QString::fromStdString(command.program));
+    QStringList arguments;
+    for (const std::string& argument : command.arguments) {
+        arguments << QString::fromStdString(argument);
+    }
+    opener->setArguments(arguments);
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(opener, &QProcess::finished, opener,
+                     [opener, whenNotOpened](int exitCode, QProcess::ExitStatus status) {
+                         opener->deleteLater();
+                         if (status != QProcess::NormalExit || exitCode != 0) {
+                             whenNotOpened();
+                         }
+                     });
+    QObject::connect(opener, &QProcess::errorOccurred, opener,
+                     [opener, whenNotOpened](QProcess::ProcessError error) {
+                         if (error == QProcess::FailedToStart) {
+                             opener->deleteLater();
+                             whenNotOpened();
+                         }
+                     });
+    opener->start();
+#endif
+}
+
+void QtToolkit::endProgram() {
+    // Leaves every event loop, modal ones included; the windows go when main() returns.
+    QApplication::exit(0);
+}
+
+}  // namespace velmora

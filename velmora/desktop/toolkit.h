@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace velmora {
+
+// Everything of Velmora that reaches outside its own windows: modal boxes, the file dialog,
+// the printer, the desktop's opener and ending the program. Windows take it
+// by reference so that tests can answer every one of them.
+class Toolkit {
+  public:
+    virtual ~Toolkit() = default;
+
+    // Modal notice with an OK button, captioned "Velmora", no icon.
+    virtual void showNotice(QWidget* parent, const QString& prompt) = 0;
+    // Modal Yes/No question, captioned "Velmora", no icon; true for Yes.
+    virtual bool askYesNo(QWidget* parent, const QString& prompt) = 0;
+    // File-open dialog; the filter is written "description|pattern". Nothing when cancelled.
+    virtual std::optional<QString> chooseFileToOpen(QWidget* parent, const QString& filter) = 0;
+    // Prints an image of the window on the default printer; hidden controls are not printed.
+    // False when nothing was printed (for example when there is no printer).
+    virtual bool printWindowImage(QWidget& window) = 0;
+    // Opens a saved document in the desktop's application for it, without waiting. whenNotOpened
+    // runs when the opener cannot be started, or later from the event loop when it reports that
+    // it found no application for the document.
+    virtual void openDocument(const QString& path, std::function<void()> whenNotOpened) = 0;
+    // Ends the program at once; every window closes without further questions.
+    virtual void endProgram() = 0;
+};
+
+}  // namespace velmora

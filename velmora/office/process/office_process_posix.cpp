@@ -1,0 +1,282 @@
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "office/office_automation.h"
+#include "office/process/office_process.h"
+
+extern char** environ;
+
+namespace velmora {
+namespace {
+
+// Runs in the new child between fork and exec, so it makes async-signal-safe calls only.
+[[noreturn]] void becomeOffice(const char* program, char* const argv[], char* const envp[],
+                               pid_t parent, int errorPipe) {
+    // A group of its own: ending the group ends whatever the office starts in turn.
+    setpgid(0, 0);
+    // Should this program die without cleaning up, the office goes with it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) {
+        _exit(127);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (const int signal : {SIGPIPE, SIGCHLD, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        ::signal(signal, SIG_DFL);
+    }
+    // The office talks to us over its pipe only; its chatter goes nowhere. The error pipe moves
+    // to the first descriptor after the standard ones, and every other descriptor is closed.
+    const int firstOther = STDERR_FILENO + 1;
+    const int report = fcntl(errorPipe, F_DUPFD_CLOEXEC, firstOther);
+    const int nothing = open("/dev/null", O_RDWR);
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        dup2(nothing, fd);
+    }
+    if (report != firstOther) {
+        dup2(report, firstOther);
+        fcntl(firstOther, F_SETFD, FD_CLOEXEC);
+    }
+    close_range(firstOther + 1, ~0U, 0);
+    execve(program, argv, envp);
+    const int error = errno;
+    (void)!write(firstOther, &error, sizeof error);
+    _exit(127);
+}
+
+// Our environment with the variables set on top, as "NAME=value" texts.
+std::vector<std::string> environmentWith(
+    const std::vector<std::pair<std::string, std::string>>& variables) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view text(*entry);
+        const bool replaced = std::any_of(
+            variables.begin(), variables.end(),
+            [&](const auto& variable) { return text.starts_with(variable.first + "="); });
+        if (!replaced) {
+            entries.emplace_back(text);
+        }
+    }
+    for (const auto& [name, value] : variables) {
+        entries.push_back(name + "=" + value);
+    }
+    return entries;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts) {
+        pointers.push_back(text.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+}  // namespace
+
+OfficeProcess::OfficeProcess(const std::filesystem::path& program,
+                             const std::vector<std::string>& arguments,
+                             const std::vector<std::pair<std::string, std::string>>& environment) {
+    std::string programText = program.string();
+    std::vector<std::string> commandLine{programText};
+    commandLine.insert(commandLine.end(), arguments.begin(), arguments.end());
+    const std::vector<char*> argv = pointersTo(commandLine);
+    std::vector<std::string> variables = environmentWith(environment);
+    const std::vector<char*> envp = pointersTo(variables);
+    // We talk to the office through a pipe: should it be killed, a write to it has to fail, not
+    // end this program. The office itself gets the default back before it starts.
+    struct sigaction pipeAction {};
+    if (sigaction(SIGPIPE, nullptr, &pipeAction) == 0 && pipeAction.sa_handler == SIG_DFL) {
+        ::signal(SIGPIPE, SIG_IGN);
+    }
+
+    // The child reports a failed exec through this pipe; it closes unread when exec succeeds.
+    int errorPipe[2];
+    if (pipe2(errorPipe, O_CLOEXEC) != 0) {
+        throw OfficeFailure("无法启动办公软件（" + programText + "）：" + std::strerror(errno));
+    }
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ == 0) {
+        becomeOffice(programText.c_str(), argv.data(), envp.data(), parent, errorPipe[1]);
+    }
+    const int forkError = errno;
+    close(errorPipe[1]);
+    if (pid_ < 0) {
+        close(errorPipe[0]);
+        ended_ = true;
+        throw OfficeFailure("无法启动办公软件（" + programText + "）：" + std::strerror(forkError));
+    }
+    setpgid(pid_, pid_);
+    int execError = 0;
+    ssize_t got;
+    while ((got = read(errorPipe[0], &execError, sizeof execError)) == -1 && errno == EINTR) {
+    }
+    close(errorPipe[0]);
+    if (got == sizeof execError) {
+        end();
+        throw OfficeFailure("无法启动办公软件（" + programText + "）：" + std::strerror(execError));
+    }
+}
+
+OfficeProcess::~OfficeProcess() {
+    end();
+}
+
+std::optional<int> OfficeProcess::exitCode() {
+    if (exitCode_ || ended_) {
+        return exitCode_;
+    }
+    // Leaves the ended child unreaped, so that its process group cannot be reused before end().
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == pid_) {
+        exitCode_ = info.si_code == CLD_EXITED ? info.si_status : -1;
+    }
+    return exitCode_;
+}
+
+void OfficeProcess::awaitEnd(std::chrono::milliseconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!exitCode() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    end();
+}
+
+void OfficeProcess::kill() {
+    if (!ended_) {
+        ::kill(-pid_, SIGKILL);
+        ::kill(pid_, SIGKILL);
+    }
+}
+
+void OfficeProcess::end() {
+    if (ended_) {
+        return;
+    }
+    kill();
+    ended_ = true;
+    while (waitpid(pid_, nullptr, 0) == -1 && errno == EINTR) {
+    }
+}
+
+std::vector<std::filesystem::path> OfficeProcess::socketFiles() const {
+    if (ended_) {
+        return {};
+    }
+    // The process's descriptors name its sockets by inode; the kernel's table of local sockets
+    // gives the file each inode is bound to.
+    std::set<std::string> inodes;
+    std::error_code error;
+    for (std::filesystem::directory_iterator fd("/proc/" + std::to_string(pid_) + "/fd", error),
+         end;
+         !error && fd != end; fd.increment(error)) {
+        std::error_code unreadable;
+        const std::string target = std::filesystem::read_symlink(fd->path(), unreadable).string();
+        if (target.starts_with("socket:[") && target.ends_with("]")) {
+            inodes.insert(target.substr(8, target.size() - 9));
+        }
+    }
+    std::vector<std::filesystem::path> files;
+    std::ifstream table("/proc/net/unix");
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, references, protocol, flags, type, state, inode, file;
+        if (fields >> slot >> references >> protocol >> flags >> type >> state >> inode >> file &&
+            file.starts_with('/') && inodes.contains(inode)) {
+            files.emplace_back(file);
+        }
+    }
+    return files;
+}
+
+OfficePipe officePipe(const std::string& name, const OfficeProcess& office,
+                      std::filesystem::path& where) {
+    const uid_t user = geteuid();
+    const std::string file = "OSL_PIPE_" + std::to_string(user) + "_" + name;
+    // The office's runtime puts its pipes into the first of these folders it can write to.
+    for (const std::filesystem::path folder : {"/tmp", "/var/tmp"}) {
+        struct stat pipe {};
+        if (lstat((folder / file).c_str(), &pipe) != 0) {
+            continue;
+        }
+        where = folder / file;
+        // Another user can neither remove nor replace our file in a folder that is sticky or
+        // that only we and root may write to, so what is checked here is what is spoken to.
+        struct stat place {};
+        const bool guarded =
+            lstat(folder.c_str(), &place) == 0 && S_ISDIR(place.st_mode) &&
+            (place.st_uid == user || place.st_uid == 0) &&
+            ((place.st_mode & S_ISVTX) != 0 || (place.st_mode & (S_IWGRP | S_IWOTH)) == 0);
+        if (!guarded || !S_ISSOCK(pipe.st_mode) || pipe.st_uid != user) {
+            return OfficePipe::foreign;
+        }
+        const auto bound = office.socketFiles();
+        return std::find(bound.begin(), bound.end(), where) != bound.end() ? OfficePipe::ours
+                                                                           : OfficePipe::absent;
+    }
+    return OfficePipe::absent;
+}
+
+std::filesystem::path userCacheFolder() {
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/') {
+        return cache;
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
+        return std::filesystem::path(home) / ".cache";
+    }
+    if (const passwd* user = getpwuid(getuid()); user != nullptr) {
+        return std::filesystem::path(user->pw_dir) / ".cache";
+    }
+    return std::filesystem::temp_directory_path();
+}
+
+std::optional<FolderLock> FolderLock::take(const std::filesystem::path& folder, bool create) {
+    const std::filesystem::path file = folder / "lock";
+    const int descriptor =
+        open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
+    if (descriptor < 0) {
+        return std::nullopt;
+    }
+    if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        close(descriptor);
+        return std::nullopt;
+    }
+    return FolderLock(file, descriptor);
+}
+
+FolderLock::FolderLock(FolderLock&& other) noexcept
+    : file_(std::move(other.file_)), handle_(std::exchange(other.handle_, -1)) {}
+
+FolderLock::~FolderLock() {
+    if (handle_ >= 0) {
+        close(static_cast<int>(handle_));
+    }
+}
+
+bool FolderLock::stillInPlace() const {
+    struct stat locked {};
+    struct stat named {};
+    return fstat(static_cast<int>(handle_), &locked) == 0 && lstat(file_.c_str(), &named) == 0 &&
+           locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
+}
+
+}  // namespace velmora

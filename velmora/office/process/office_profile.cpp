@@ -1,0 +1,333 @@
+#include "office/process/office_profile.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "office/office_automation.h"
+#include "office/process/office_process.h"
+#include "office/process/office_profile_rules.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Enough starts to tell a usual one, few enough to follow a machine that has become slower.
+constexpr std::size_t startTimesKept = 5;
+// The office names its pipes so; a record of pipes is never trusted to remove anything else.
+constexpr std::string_view pipePrefix = "OSL_PIPE_";
+
+std::string utf8(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+// The office's version ("7.4"), as its installed settings give it; empty when not found.
+std::string officeVersion(const fs::path& officeProgram) {
+    std::ifstream settings(officeProgram.parent_path().parent_path() / "share" / "registry" /
+                           "main.xcd");
+    const std::string text{std::istreambuf_iterator<char>(settings), {}};
+    const auto property = text.find("<prop oor:name=\"ooSetupVersion\">");
+    const auto start = text.find("<value>", property);
+    const auto end = text.find("</value>", start);
+    if (property == std::string::npos || start == std::string::npos || end == std::string::npos) {
+        return {};
+    }
+    return text.substr(start + 7, end - start - 7);
+}
+
+// One setting of the office's user profile.
+struct Setting {
+    const char* path;
+    const char* name;
+    const char* value;
+};
+
+// What an export's office must do whatever the profile it starts from says: lock files would be
+// left behind by an office that is killed, and links are never brought up to date. (Templates
+// with external content are refused before any office starts.)
+constexpr Setting exportSettings[] = {
+    {"/org.openoffice.Office.Common/Misc", "UseLocking", "false"},
+    {"/org.openoffice.Office.Common/Misc", "UseDocumentOOoLockFile", "false"},
+    {"/org.openoffice.Office.Common/Misc", "UseDocumentSystemFileLocking", "false"},
+    {"/org.openoffice.Office.Writer/Content/Update", "Link", "2"},  // never
+};
+
+std::string settingItem(const std::string& path, const std::string& name,
+                        const std::string& value) {
+    return "<item oor:path=\"" + path + "\"><prop oor:name=\"" + name +
+           "\" oor:op=\"fuse\"><value>" + value + "</value></prop></item>\n";
+}
+
+// Puts the export's settings into the profile's record of settings, keeping what the office wrote
+// there before. Without a record of the version it last ran, the office takes every start for
+// the first one after an upgrade and runs its graphics self-tests: seconds of drawing that an
+// export never shows; telling it that it has run this version before skips them.
+void writeExportSettings(const fs::path& profile, const std::string& version) {
+    const fs::path file = profile / "user" / "registrymodifications.xcu";
+    std::string text;
+    {
+        std::ifstream in(file);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string end = "</oor:items>";
+    if (text.find(end) == std::string::npos) {
+        text =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+            "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n" +
+            end + "\n";
+    }
+    std::string missing;
+    const auto add = [&](const std::string& path, const std::string& name,
+                         const std::string& value) {
+        const std::string item = settingItem(path, name, value);
+        // The item as the office writes it back, up to the value.
+        if (text.find(item.substr(0, item.find("<value>"))) == std::string::npos) {
+            missing += item;
+        }
+    };
+    if (!version.empty()) {
+        add("/org.openoffice.Setup/Product", "ooSetupLastVersion", version);
+    }
+    for (const Setting& setting : exportSettings) {
+        add(setting.path, setting.name, setting.value);
+    }
+    if (missing.empty()) {
+        return;
+    }
+    text.insert(text.rfind(end), missing);
+    std::error_code error;
+    fs::create_directories(file.parent_path(), error);
+    std::ofstream(file, std::ios::trunc) << text;
+}
+
+std::vector<std::string> linesOf(const fs::path& file) {
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Replaces the file as a whole, so that no reader ever sees half of it: written under the
+// draft's name first, then renamed.
+void replaceFile(const fs::path& file, const fs::path& draft,
+                 const std::vector<std::string>& lines) {
+    {
+        std::ofstream out(draft, std::ios::trunc);
+        for (const std::string& line : lines) {
+            out << line << '\n';
+        }
+    }
+    std::error_code error;
+    fs::rename(draft, file, error);
+    if (error) {
+        fs::remove(draft, error);
+    }
+}
+
+bool isOfficePipe(const fs::path& file) {
+    std::error_code ignored;
+    return file.filename().string().starts_with(pipePrefix) && fs::is_socket(file, ignored);
+}
+
+// The recorded pipes of an export's office, and the pipe named after the export beside them,
+// which the office may have opened just before it was killed, too late to be recorded.
+void removeOfficePipes(const fs::path& exportFolder) {
+    std::vector<fs::path> places;
+    for (const std::string& line : linesOf(exportFolder / "pipes")) {
+        const fs::path pipe(line);
+        std::error_code ignored;
+        if (pipe.is_absolute() && isOfficePipe(pipe)) {
+            fs::remove(pipe, ignored);
+            if (std::find(places.begin(), places.end(), pipe.parent_path()) == places.end()) {
+                places.push_back(pipe.parent_path());
+            }
+        }
+    }
+    const std::string ownPipeEnd = "_" + exportFolder.filename().string();
+    for (const fs::path& place : places) {
+        std::error_code error;
+        for (fs::directory_iterator entry(place, error), end; !error && entry != end;
+             entry.increment(error)) {
+            std::error_code ignored;
+            if (entry->path().filename().string().ends_with(ownPipeEnd) &&
+                isOfficePipe(entry->path())) {
+                fs::remove(entry->path(), ignored);
+            }
+        }
+    }
+}
+
+void removeExportFolder(const fs::path& folder) {
+    removeOfficePipes(folder);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
+// What exports that have ended left behind goes at once: an export's folder whose lock nothing
+// holds, and the files named after it. Anything else but what this export uses, such as the
+// profile an earlier version of the office kept, the folder of an earlier version of this
+// program or an export's folder that never got its lock file, goes once it has not changed for
+// a day.
+void removeLeftovers(const fs::path& cache, const std::vector<fs::path>& inUse) {
+    const auto aDayAgo = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    std::error_code error;
+    for (fs::directory_iterator entry(cache, error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::error_code ignored;
+        const bool old = fs::last_write_time(entry->path(), ignored) < aDayAgo;
+        if (const auto owner = exportOfEntry(entry->path().filename().string())) {
+            const fs::path ownerFolder = cache / *owner;
+            if (const auto ended = FolderLock::take(ownerFolder, false)) {
+                if (entry->path() == ownerFolder) {
+                    removeExportFolder(ownerFolder);
+                } else {
+                    fs::remove_all(entry->path(), ignored);
+                }
+            } else if (!fs::exists(ownerFolder / "lock", ignored) &&
+                       (entry->path() != ownerFolder || old)) {
+                // A draft whose export has gone, or a folder of an export killed at its birth.
+                removeExportFolder(entry->path());
+            }
+        } else if (std::find(inUse.begin(), inUse.end(), entry->path()) == inUse.end() && old) {
+            fs::remove_all(entry->path(), ignored);
+        }
+    }
+}
+
+// A folder of the export's own under a new name, locked for the export's life. A cleanup by
+// another program may take a folder in the moment between its making and its locking; another
+// name is taken then.
+std::pair<fs::path, FolderLock> newLockedFolder(const fs::path& cache) {
+    std::error_code error;
+    fs::create_directories(cache, error);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const fs::path folder = cache / newExportName();
+        if (!fs::create_directory(folder, error)) {
+            continue;
+        }
+        if (auto lock = FolderLock::take(folder, true); lock && lock->stillInPlace()) {
+            return {folder, std::move(*lock)};
+        }
+    }
+    throw OfficeFailure("无法建立办公软件的配置文件夹：" + cache.string());
+}
+
+}  // namespace
+
+OfficeProfile::OfficeProfile(const fs::path& officeProgram) {
+    const fs::path cache = userCacheFolder() / "velmora";
+    const std::string version = officeVersion(officeProgram);
+    kept_ = cache / ("libreoffice-" + (version.empty() ? std::string("profile") : version));
+    startTimes_ = kept_.string() + ".starts";
+    removeLeftovers(cache, {kept_, startTimes_});
+    auto [ownFolder, lock] = newLockedFolder(cache);
+    exportFolder_ = ownFolder;
+    lock_.emplace(std::move(lock));
+    name_ = exportFolder_.filename().string();
+
+    std::error_code error;
+    fs::create_directories(exportFolder_ / "temp", error);
+    fs::create_directories(saveFolder(), error);
+    if (error) {
+        throw OfficeFailure("无法建立办公软件的配置文件夹：" + exportFolder_.string());
+    }
+    if (fs::is_directory(kept_, error)) {
+        fs::copy(kept_, folder(), fs::copy_options::recursive, error);
+        fromKeptProfile_ = !error && fs::is_directory(folder(), error);
+    }
+    if (!fromKeptProfile_) {
+        fs::remove_all(folder(), error);
+        fs::create_directories(folder(), error);
+        if (error) {
+            throw OfficeFailure("无法建立办公软件的配置文件夹：" + exportFolder_.string());
+        }
+    }
+    writeExportSettings(folder(), version);
+}
+
+OfficeProfile::~OfficeProfile() {
+    if (fromKeptProfile_ && !exportWentWell_ && !startWasSuspect_ && !failedForAnotherCause_) {
+        discardKeptProfile();
+    }
+    removeExportFolder(exportFolder_);
+}
+
+std::vector<std::pair<std::string, std::string>> OfficeProfile::environment() const {
+    const std::string temp = utf8(exportFolder_ / "temp");
+#ifdef _WIN32
+    return {{"TMP", temp}, {"TEMP", temp}};
+#else
+    return {{"TMPDIR", temp}};
+#endif
+}
+
+void OfficeProfile::recordPipes(const std::vector<fs::path>& pipes) {
+    bool added = false;
+    for (const fs::path& pipe : pipes) {
+        if (std::find(pipes_.begin(), pipes_.end(), pipe) == pipes_.end()) {
+            pipes_.push_back(pipe);
+            added = true;
+        }
+    }
+    if (added) {
+        std::vector<std::string> lines;
+        std::transform(pipes_.begin(), pipes_.end(), std::back_inserter(lines),
+                       [](const fs::path& pipe) { return pipe.string(); });
+        replaceFile(exportFolder_ / "pipes", exportFolder_ / "pipes.draft", lines);
+    }
+}
+
+void OfficeProfile::started(std::chrono::milliseconds startTime) {
+    // A new profile's start sets it up and says nothing of how long a kept one takes.
+    if (!fromKeptProfile_) {
+        return;
+    }
+    std::vector<std::chrono::milliseconds> earlier;
+    std::vector<std::string> lines = linesOf(startTimes_);
+    for (const std::string& line : lines) {
+        earlier.emplace_back(std::atoll(line.c_str()));
+    }
+    if (startIsSuspect(startTime, earlier)) {
+        startWasSuspect_ = true;
+        discardKeptProfile();
+    }
+    // Slow starts count too: on a machine that has become slower they soon are the usual ones.
+    lines.push_back(std::to_string(startTime.count()));
+    if (lines.size() > startTimesKept) {
+        lines.erase(lines.begin(), lines.end() - static_cast<long>(startTimesKept));
+    }
+    replaceFile(startTimes_, exportFolder_.string() + ".starts", lines);
+}
+
+void OfficeProfile::keep() {
+    exportWentWell_ = true;
+    std::error_code error;
+    if (startWasSuspect_ || fs::exists(kept_, error) || error) {
+        return;
+    }
+    // Copied under a name of its own first, so that other exports never see half a profile.
+    const fs::path copy = exportFolder_.string() + ".keeping";
+    fs::copy(folder(), copy, fs::copy_options::recursive, error);
+    if (!error) {
+        fs::rename(copy, kept_, error);
+    }
+    if (error) {
+        fs::remove_all(copy, error);
+    }
+}
+
+void OfficeProfile::discardKeptProfile() const {
+    // Moved into this export's folder at once, so that no later export copies it, and removed
+    // with the folder.
+    std::error_code error;
+    fs::rename(kept_, exportFolder_ / "discarded", error);
+}
+
+}  // namespace velmora

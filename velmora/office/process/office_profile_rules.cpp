@@ -1,0 +1,58 @@
+#include "office/process/office_profile_rules.h"
+
+#include <algorithm>
+#include <random>
+
+namespace velmora {
+namespace {
+
+constexpr std::string_view exportPrefix = "velmora-export-";
+constexpr std::size_t randomDigits = 32;
+
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+}  // namespace
+
+std::string exportName(const std::array<std::uint8_t, 16>& randomBytes) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string name(exportPrefix);
+    for (const std::uint8_t byte : randomBytes) {
+        name += digits[byte >> 4];
+        name += digits[byte & 0xF];
+    }
+    return name;
+}
+
+std::string newExportName() {
+    std::random_device random;
+    std::array<std::uint8_t, 16> bytes{};
+    for (std::uint8_t& byte : bytes) {
+        byte = static_cast<std::uint8_t>(random());
+    }
+    return exportName(bytes);
+}
+
+std::optional<std::string> exportOfEntry(const std::string& entryName) {
+    const std::size_t nameSize = exportPrefix.size() + randomDigits;
+    if (!entryName.starts_with(exportPrefix) || entryName.size() < nameSize ||
+        !std::all_of(entryName.begin() + static_cast<long>(exportPrefix.size()),
+                     entryName.begin() + static_cast<long>(nameSize), isHexDigit) ||
+        (entryName.size() > nameSize && entryName[nameSize] != '.')) {
+        return std::nullopt;
+    }
+    return entryName.substr(0, nameSize);
+}
+
+bool startIsSuspect(std::chrono::milliseconds start,
+                    std::vector<std::chrono::milliseconds> earlierStarts) {
+    if (earlierStarts.empty()) {
+        return false;
+    }
+    const auto middle = earlierStarts.begin() + static_cast<long>(earlierStarts.size() / 2);
+    std::nth_element(earlierStarts.begin(), middle, earlierStarts.end());
+    return start > 3 * *middle;
+}
+
+}  // namespace velmora
