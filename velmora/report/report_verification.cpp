@@ -28,26 +28,36 @@ namespace {
 // whatever its header claims.
 constexpr std::uintmax_t largestWordFile = std::uintmax_t{64} << 20;
 
-// The bytes of a Word file of at most largestWordFile bytes; throws std::runtime_error for
-// anything else.
-std::vector<std::uint8_t> wordFileContent(const std::string& path) {
-    const std::runtime_error refused("not a Word file of a sensible size");
-    std::error_code error;
-    const std::filesystem::path file = fileSystemPath(path);
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error || !std::filesystem::is_regular_file(file, error) || size > largestWordFile) {
-        throw refused;
+// A Word file on the disk, read piece by piece as the reader asks.
+class WordFile final : public Word97Source {
+  public:
+    // Throws std::runtime_error for anything but a regular file of at most largestWordFile.
+    explicit WordFile(const std::string& path) : in_(fileSystemPath(path), std::ios::binary) {
+        std::error_code error;
+        const std::filesystem::path file = fileSystemPath(path);
+        size_ = std::filesystem::file_size(file, error);
+        if (error || !std::filesystem::is_regular_file(file, error) || size_ > largestWordFile ||
+            !in_) {
+            throw std::runtime_error("not a Word file of a sensible size");
+        }
     }
-    // One byte more than measured tells a file that grew meanwhile.
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size) + 1);
-    std::ifstream in(file, std::ios::binary);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (static_cast<std::uintmax_t>(in.gcount()) != size) {
-        throw refused;
+
+    std::uint64_t size() const override { return size_; }
+
+    std::vector<std::uint8_t> read(std::uint64_t at, std::size_t count) const override {
+        std::vector<std::uint8_t> bytes(count);
+        in_.seekg(static_cast<std::streamoff>(at));
+        in_.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count));
+        if (static_cast<std::size_t>(in_.gcount()) != count) {
+            throw std::runtime_error("a Word file cut short while it was read");
+        }
+        return bytes;
     }
-    bytes.pop_back();
-    return bytes;
-}
+
+  private:
+    mutable std::ifstream in_;
+    std::uintmax_t size_ = 0;
+};
 
 // Word finds bookmarks without regard to case; the names are plain ASCII.
 std::string lowerCase(std::string name) {
@@ -134,7 +144,7 @@ std::optional<std::string> firstMissingBookmark(const std::set<std::string>& fou
 void checkReportTemplate(const std::string& templatePath) {
     Word97Content content;
     try {
-        content = readWord97(wordFileContent(templatePath));
+        content = readWord97(WordFile(templatePath));
     } catch (const std::exception&) {  // whatever the bytes make the reader do
         throw ReportFailure("报告模板不是 Word 97 文档：" + templatePath);
     }
@@ -150,7 +160,7 @@ void checkReportTemplate(const std::string& templatePath) {
 void verifyReport(const std::string& reportPath) {
     const ReportFailure incomplete("保存的试验报告不完整（磁盘可能已满）：" + reportPath);
     try {
-        if (firstMissingBookmark(bookmarksOf(readWord97(wordFileContent(reportPath))))) {
+        if (firstMissingBookmark(bookmarksOf(readWord97(WordFile(reportPath))))) {
             throw incomplete;
         }
     } catch (const std::exception&) {  // whatever the bytes make the reader do
