@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ::testing::Contains;
 using ::testing::ElementsAreArray;
+using ::testing::EndsWith;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
@@ -174,14 +175,18 @@ TEST_F(WordExport, FillsEveryBookmarkInOrderAndSavesAVerifiedReportInTemp) {
     }
     expected.push_back("Application.Documents");
     expected.push_back("Documents.Item(short 1)");
-    expected.push_back("Document.SaveAs(\"" + report +
-                       "\", short 0, false, \"\", true, \"\", false, false, false, false, false)");
-    expected.push_back("Application.Quit()");
     std::vector<std::string> asked = calls();
-    ASSERT_FALSE(asked.empty());
+    ASSERT_EQ(asked.size(), expected.size() + 3);
     // The caption that lets the backend find Word's process comes first.
     EXPECT_THAT(asked.front(), StartsWith("Application.Caption = \"Velmora "));
     asked.erase(asked.begin());
+    // Word saves in a folder of the export's own, from where the report is published to temp.
+    EXPECT_THAT(asked[expected.size()], StartsWith("Document.SaveAs(\""));
+    EXPECT_THAT(asked[expected.size()],
+                EndsWith("\\report.doc\", short 0, false, \"\", true, \"\", false, false, "
+                         "false, false, false)"));
+    EXPECT_EQ(asked.back(), "Application.Quit()");
+    asked.resize(expected.size());
     EXPECT_THAT(asked, ElementsAreArray(expected));
     EXPECT_EQ(contentOf(report), contentOf(REPORT_TEMPLATE) + typed);
     EXPECT_EQ(reports(), std::vector<fs::path>{expectedReport});

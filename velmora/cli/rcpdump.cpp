@@ -182,7 +182,8 @@ int runRcpdump(std::span<const std::string> args, std::ostream& out, std::ostrea
     std::error_code failure;
     const auto bytes = readBackupFile(fileSystemPath(arguments->file), failure);
     if (!bytes) {
-        err << "rcpdump: cannot read " << arguments->file << ": " << systemReason(failure) << '\n';
+        err << "rcpdump: " << backupReadFailureText(fileSystemPath(arguments->file), failure)
+            << '\n';
         return dumpCannotRun;
     }
     RecordTable table;

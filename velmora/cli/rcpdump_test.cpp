@@ -175,19 +175,17 @@ TEST_F(Rcpdump, AReadErrorNamesTheSystemsReason) {
 #ifdef _WIN32
     // Windows words its reasons in the user's language (Wine in its own English).
     const std::string notFound = systemReason({ERROR_FILE_NOT_FOUND, std::system_category()});
-    const std::string isFolder = systemReason({ERROR_ACCESS_DENIED, std::system_category()});
 #else
     const std::string notFound = "No such file or directory";
-    const std::string isFolder = "Is a directory";
 #endif
     const std::string missingFile = file_.string() + ".missing";
     const auto missing = run({missingFile});
     EXPECT_EQ(missing.status, dumpCannotRun);
     EXPECT_EQ(missing.err, "rcpdump: cannot read " + missingFile + ": " + notFound + "\n");
-    const auto folder = run({scratch_.path().string()});
-    EXPECT_EQ(folder.status, dumpCannotRun);
-    EXPECT_EQ(folder.err,
-              "rcpdump: cannot read " + scratch_.path().string() + ": " + isFolder + "\n");
+    const std::string folder = scratch_.path().string();
+    const auto refused = run({folder});
+    EXPECT_EQ(refused.status, dumpCannotRun);
+    EXPECT_EQ(refused.err, "rcpdump: 不是普通文件：" + folder + "\n");
 }
 
 #ifndef _WIN32

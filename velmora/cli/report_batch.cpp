@@ -1,6 +1,5 @@
 #include "cli/report_batch.h"
 
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -12,6 +11,7 @@
 #include "record/backup_import.h"
 #include "record/record_texts.h"
 #include "report/report_path.h"
+#include "report/report_publication.h"
 #include "report/report_verification.h"
 
 namespace velmora {
@@ -39,15 +39,15 @@ const char* const usage =
     "\n"
     "stdout lists every written file, one path a line. stderr shows the progress (a bar with\n"
     "the count and the time left on a terminal, else one line per report) and the failures.\n"
-    "Ctrl+C ends the office, keeps the finished reports and removes the one in progress; a\n"
-    "second Ctrl+C ends the program at once.\n"
+    "Ctrl+C (or SIGTERM, or a closed terminal) ends the office, keeps the finished reports and\n"
+    "removes the one in progress; a second one removes it and ends the program at once.\n"
     "\n"
     "Exit status:\n"
     "  0    every selected report was written and checked\n"
     "  1    some reports failed (each is named on stderr); the others are kept\n"
     "  2    wrong arguments, an unreadable backup file, no template, a report folder that\n"
     "       cannot be made, no office, or a list of written files that stdout does not take\n"
-    "  130  interrupted by Ctrl+C (SIGINT) or SIGTERM\n";
+    "  130  interrupted by Ctrl+C (SIGINT), SIGTERM or SIGHUP\n";
 
 struct Arguments {
     std::string folder;
@@ -86,11 +86,11 @@ std::optional<Arguments> parseArguments(std::span<const std::string> args) {
     return parsed;
 }
 
-// The run was stopped by Ctrl+C or SIGTERM.
+// The run was stopped by Ctrl+C, SIGTERM or SIGHUP.
 struct Interrupted {};
 
 // A PDF file that was cut short lacks its trailer's end mark.
-void checkPdf(const std::string& path) {
+void checkPdf(const std::string& path, const std::string& saveFolder, const std::string& folder) {
     std::ifstream file(path, std::ios::binary);
     std::string start(5, '\0');
     file.read(start.data(), 5);
@@ -101,42 +101,30 @@ void checkPdf(const std::string& path) {
     file.seekg(size - tailSize);
     file.read(tail.data(), tailSize);
     if (!file || start != "%PDF-" || tail.find("%%EOF") == std::string::npos) {
-        throw ReportFailure("保存的 PDF 报告不完整（磁盘可能已满）：" + path);
+        requireRoomToSave(saveFolder);
+        throw ReportFailure("保存的 PDF 报告不完整（磁盘可能已满）：" + folder);
     }
 }
 
-// The files of one report, claimed under the first name of the record's test that is free for
-// all of them, and removed again unless the report is finished.
-class ClaimedFiles {
+// Notes the files of the report being written for a second signal to remove, for as long as the
+// report is in progress.
+class InProgress {
   public:
-    ClaimedFiles(const std::string& folder, const std::string& name, bool pdf)
-        : paths_(claimNewFiles(
-              folder, name,
-              pdf ? std::vector<std::string>{".doc", ".pdf"} : std::vector<std::string>{".doc"})) {}
-    ~ClaimedFiles() {
-        if (!finished_) {
-            removeAll();
+    InProgress(FilesInProgress* files, const std::vector<std::string>& saved) : files_(files) {
+        if (files_ != nullptr) {
+            files_->note(saved);
         }
     }
-    ClaimedFiles(const ClaimedFiles&) = delete;
-    ClaimedFiles& operator=(const ClaimedFiles&) = delete;
-
-    const std::string& doc() const { return paths_.front(); }
-    const std::string& pdf() const { return paths_.back(); }
-    const std::vector<std::string>& all() const { return paths_; }
-    void finish() { finished_ = true; }
+    ~InProgress() {
+        if (files_ != nullptr) {
+            files_->clear();
+        }
+    }
+    InProgress(const InProgress&) = delete;
+    InProgress& operator=(const InProgress&) = delete;
 
   private:
-    void removeAll() {
-        for (const std::string& path : paths_) {
-            std::error_code ignored;
-            std::filesystem::remove(path, ignored);
-        }
-        paths_.clear();
-    }
-
-    std::vector<std::string> paths_;
-    bool finished_ = false;
+    FilesInProgress* files_;
 };
 
 // One office session for the whole run; a failed office is replaced for the next report.
@@ -151,7 +139,8 @@ class ReportRun {
 
     void startOffice() { office_ = setting_.startOffice(); }
 
-    // Writes the report of one record; its files' paths on success.
+    // Writes the report of one record; its files' paths on success. The office saves into its
+    // own folder; the report folder gets the files only once they are checked.
     std::vector<std::string> write(const TestRecord& record) {
         checkInterrupted();
         if (!office_) {
@@ -163,17 +152,25 @@ class ReportRun {
         documentOpen_ = true;
         typeReport(*office_, templateFile_, record);
         checkInterrupted();
-        ClaimedFiles files(folder_, testReportName(record), arguments_.pdf);
-        office_->saveFirstDocumentAs(files.doc());
-        verifyReport(files.doc());
+        const std::string saveFolder = office_->saveFolder();
+        std::vector<std::string> saved{savedFileIn(*office_, "report.doc")};
+        if (arguments_.pdf) {
+            saved.push_back(savedFileIn(*office_, "report.pdf"));
+        }
+        const InProgress inProgress(setting_.filesInProgress, saved);
+        requireRoomToSave(saveFolder);
+        office_->saveFirstDocumentAs(saved.front());
+        checkSavedReport(saved.front(), saveFolder, folder_);
         checkInterrupted();
         if (arguments_.pdf) {
-            office_->saveFirstDocumentAsPdf(files.pdf());
-            checkPdf(files.pdf());
+            office_->saveFirstDocumentAsPdf(saved.back());
+            checkPdf(saved.back(), saveFolder, folder_);
             checkInterrupted();
         }
-        files.finish();
-        return files.all();
+        return publishReport(saved, folder_, testReportName(record),
+                             arguments_.pdf ? std::vector<std::string>{".doc", ".pdf"}
+                                            : std::vector<std::string>{".doc"},
+                             setting_.filesInProgress);
     }
 
     // After a failure of the office nothing is known of its state: the next report starts a
@@ -246,8 +243,7 @@ int runRcpreport(std::span<const std::string> args, std::ostream& out, std::ostr
     std::error_code readFailure;
     const auto bytes = readBackupFile(arguments->backupFile, readFailure);
     if (!bytes) {
-        err << "rcpreport: cannot read " << arguments->backupFile << ": " << readFailure.message()
-            << '\n';
+        err << "rcpreport: " << backupReadFailureText(arguments->backupFile, readFailure) << '\n';
         return batchCannotRun;
     }
     RecordTable table;

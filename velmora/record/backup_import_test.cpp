@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "record/record_encoder.h"
 #include "support/scratch_folder.h"
@@ -183,21 +182,18 @@ TEST_F(ImportFile, AHugeFileReadsOnlyTheDecodablePart) {
 }
 
 #ifndef _WIN32
-TEST_F(ImportFile, AFifoIsReadToItsEndInPieces) {
-    const auto bytes = backupFileBytes(numbered(25));
+// A FIFO with no writer would hold an open() forever; a device may never end. Neither is opened.
+TEST_F(ImportFile, AnythingButARegularFileIsRefusedWithoutWaiting) {
     const fs::path fifo = dir_ / "pipe.rcp";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::thread writer([&] {
-        std::ofstream out(fifo, std::ios::binary);
-        for (std::size_t at = 0; at < bytes.size(); at += 7) {
-            out.write(reinterpret_cast<const char*>(bytes.data() + at),
-                      static_cast<std::streamsize>(std::min<std::size_t>(7, bytes.size() - at)));
-            out.flush();
-        }
-    });
-    const auto view = import(fifo);
-    writer.join();
-    EXPECT_EQ(view.lines.size(), 25u);
+    for (const fs::path& file : {fifo, dir_, fs::path("/dev/zero")}) {
+        std::error_code failure;
+        EXPECT_FALSE(readBackupFile(file, failure).has_value()) << file;
+        EXPECT_EQ(failure, BackupFileRefusal::notRegularFile) << file;
+        EXPECT_EQ(backupReadFailureText(file, failure), "不是普通文件：" + file.string());
+        const auto view = import(file);
+        EXPECT_TRUE(view.lines.empty()) << file;
+    }
 }
 #endif
 

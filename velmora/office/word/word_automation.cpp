@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -267,6 +268,36 @@ class ProcessHandle {
     HANDLE handle_ = nullptr;
 };
 
+// A folder of Word's own in the user's temporary folder, where it saves the reports with its
+// owner files and temporary copies; removed with everything in it when the object goes.
+class SaveFolder {
+  public:
+    SaveFolder() {
+        static unsigned instances = 0;
+        path_ = std::filesystem::temp_directory_path() /
+                ("velmora-word-" + std::to_string(GetCurrentProcessId()) + "-" +
+                 std::to_string(GetTickCount64()) + "-" + std::to_string(++instances));
+        std::error_code error;
+        if (!std::filesystem::create_directory(path_, error)) {
+            throw OfficeFailure("无法建立保存试验报告的临时文件夹：" + path_.string());
+        }
+    }
+    ~SaveFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    SaveFolder(const SaveFolder&) = delete;
+    SaveFolder& operator=(const SaveFolder&) = delete;
+
+    std::string utf8() const {
+        const std::u8string text = path_.u8string();
+        return {text.begin(), text.end()};
+    }
+
+  private:
+    std::filesystem::path path_;
+};
+
 class WordAutomation final : public OfficeAutomation {
   public:
     explicit WordAutomation(std::chrono::milliseconds callPatience)
@@ -307,6 +338,8 @@ class WordAutomation final : public OfficeAutomation {
         findWordProcess();
         return true;
     }
+
+    std::string saveFolder() const override { return saveFolder_.utf8(); }
 
     void openDocument(const std::string& path) override {
         // Word runs the macros of a document opened by automation unless told not to; the
@@ -430,6 +463,8 @@ class WordAutomation final : public OfficeAutomation {
         return document;
     }
 
+    // Goes last, once Word has ended and let go of its files.
+    SaveFolder saveFolder_;
     ComApartment apartment_;
     const DWORD thread_;
     // Outlives the watch, whose thread may still be ending Word.
