@@ -2,6 +2,8 @@
 // read back with antiword and pdftotext, readers that share nothing with LibreOffice.
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,11 +12,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -54,6 +59,29 @@ int processesMentioning(const std::string& text) {
         found += line.find(text) != std::string::npos && line.find("soffice") != std::string::npos;
     }
     return found;
+}
+
+// The office pipes in /tmp that nothing listens on any more: an office killed before its export
+// recorded them leaves them there.
+std::set<fs::path> deadOfficePipes() {
+    std::set<fs::path> dead;
+    for (const auto& entry : fs::directory_iterator("/tmp")) {
+        std::error_code ignored;
+        if (!entry.path().filename().string().starts_with("OSL_PIPE_") ||
+            !fs::is_socket(entry.path(), ignored)) {
+            continue;
+        }
+        const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, entry.path().c_str(), sizeof address.sun_path - 1);
+        if (connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+            errno == ECONNREFUSED) {
+            dead.insert(entry.path());
+        }
+        close(probe);
+    }
+    return dead;
 }
 
 // Whether a file of the report folder is a finished report: a Word 97 document holding every
@@ -106,6 +134,7 @@ TEST(RcpreportWithLibreOffice, WritesThreeReportsAndTheirPdfsInOneRun) {
 TEST(RcpreportWithLibreOffice, KilledAtRandomMomentsLeavesOnlyFinishedReports) {
     testing::ScratchFolder scratch;
     const fs::path folder = scratch.path() / "reports";
+    const std::set<fs::path> deadBefore = deadOfficePipes();
     // Orphaned offices come to this test, which reaps them.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     std::minstd_rand random(std::random_device{}());
@@ -137,6 +166,12 @@ TEST(RcpreportWithLibreOffice, KilledAtRandomMomentsLeavesOnlyFinishedReports) {
     EXPECT_THAT(written, HasSubstr(".pdf\n"));
     for (const auto& entry : fs::directory_iterator(folder)) {
         EXPECT_TRUE(isVerifiedReport(entry.path())) << entry.path();
+    }
+    // /tmp as the test found it.
+    for (const fs::path& pipe : deadOfficePipes()) {
+        if (!deadBefore.contains(pipe)) {
+            fs::remove(pipe);
+        }
     }
 }
 
