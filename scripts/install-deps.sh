@@ -13,7 +13,7 @@ packages=(
   libreoffice-writer-nogui libreoffice-dev
   cups cups-bsd printer-driver-cups-pdf poppler-utils
   catdoc antiword hyperfine xdg-utils
-  g++-mingw-w64-x86-64
+  g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix wine64 wine locales
   librsvg2-bin ccache procps
   lintian desktop-file-utils appstream dpkg-dev
   libqt6sql6-sqlite libqt6sql6-psql postgresql libxlsxwriter-dev
@@ -28,4 +28,9 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The Windows tests run rcpdump.exe under Wine in a Chinese locale (code page 936).
+if ! locale -a | grep -qx 'zh_CN.utf8'; then
+  localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
 fi

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the whole suite, the suite again under
-# AddressSanitizer + UndefinedBehaviorSanitizer, and a short fuzz run of the import core.
+# AddressSanitizer + UndefinedBehaviorSanitizer, a short fuzz run of the import core, and the
+# Windows build (mingw-w64) with its tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -16,3 +17,7 @@ ctest --preset asan
 cmake --preset fuzz
 cmake --build --preset fuzz
 bash scripts/fuzz-smoke.sh
+
+cmake --preset windows
+cmake --build --preset windows
+ctest --preset windows

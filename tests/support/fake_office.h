@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "office/office_automation.h"
+#include "support/scratch_folder.h"
 
 namespace velmora::testing {
 
@@ -23,6 +25,7 @@ struct OfficeLog {
 
     // "open PATH", "goto NAME", "type TEXT", "save PATH", "pdf PATH", "close", "quit"
     std::vector<std::string> calls;
+    std::string saveFolder;  // the last office's
     int started = 0;
     int ended = 0;
 };
@@ -31,8 +34,13 @@ struct OfficeLog {
 // per line: the bookmarks of a Word template survive, and the texts can be found.
 class FakeOffice final : public OfficeAutomation {
   public:
-    explicit FakeOffice(OfficeLog& log) : log_(log) { ++log_.started; }
+    explicit FakeOffice(OfficeLog& log) : log_(log) {
+        ++log_.started;
+        log_.saveFolder = saveFolder();
+    }
     ~FakeOffice() override { ++log_.ended; }
+
+    std::string saveFolder() const override { return saveFolder_.path().string(); }
 
     void openDocument(const std::string& path) override {
         log_.calls.push_back("open " + path);
@@ -84,6 +92,7 @@ class FakeOffice final : public OfficeAutomation {
 
   private:
     OfficeLog& log_;
+    ScratchFolder saveFolder_;
     std::string document_;
     std::string typed_;
 };

@@ -1,9 +1,13 @@
 // Exports through the real LibreOffice and reads the result back with antiword, a reader of
 // Word 97 files that shares nothing with LibreOffice.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -104,6 +108,7 @@ class OfficeThatHangs final : public OfficeAutomation {
           atBookmark_(std::move(atBookmark)),
           processMention_(std::move(processMention)) {}
 
+    std::string saveFolder() const override { return office_->saveFolder(); }
     void openDocument(const std::string& path) override { office_->openDocument(path); }
     void goToBookmark(const std::string& name) override {
         if (name == atBookmark_) {
@@ -129,18 +134,26 @@ class OfficeThatHangs final : public OfficeAutomation {
     std::string processMention_;
 };
 
-// A program folder in a scratch folder with the shipped template beside the "program", and a
-// cache folder of its own so that every office process of the test names the scratch folder.
+// A program folder in a scratch folder with the shipped template beside the "program", a cache
+// folder of its own so that every office process of the test names the scratch folder, and data
+// folders of its own: a template that another program installs meanwhile (in /usr/share/velmora
+// or the user's data folder) is not this test's.
 class LibreOfficeExport : public ::testing::Test {
   protected:
     LibreOfficeExport() {
         std::filesystem::copy_file(REPORT_TEMPLATE, templateFile());
         setenv("XDG_CACHE_HOME", (scratch.path() / "cache").c_str(), 1);
+        setenv("XDG_DATA_HOME", (scratch.path() / "data").c_str(), 1);
+        setenv("XDG_DATA_DIRS", (scratch.path() / "system-data").c_str(), 1);
         const auto bytes = RecordFields{}.bytes();
         decodeRecord(bytes, 0, table, 0);
         startOffice = startInstalledOffice;
     }
-    ~LibreOfficeExport() override { unsetenv("XDG_CACHE_HOME"); }
+    ~LibreOfficeExport() override {
+        for (const char* variable : {"XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS"}) {
+            unsetenv(variable);
+        }
+    }
 
     std::filesystem::path program() const { return scratch.path() / "program"; }
     std::filesystem::path templateFile() const { return program() / "bg.doc"; }
@@ -254,11 +267,53 @@ TEST_F(LibreOfficeExport, TypingReplacesWhatABookmarkHoldsAndFillsAnEmptyOneInPl
     expectNoOfficeLeft();
 }
 
-TEST_F(LibreOfficeExport, BookmarkMissingFromTheTemplateIsNamed) {
+TEST_F(LibreOfficeExport, BookmarkMissingFromTheTemplateIsNamedBeforeAnyOfficeStarts) {
     renameBookmark("syfs", "syfx");
     exportRow();
 
     expectFailureToldAndUndone("报告模板中缺少书签 syfs");
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "cache" / "velmora"))
+        << "an office was started";
+}
+
+// A linked picture would be fetched by the office for every report, from wherever the template
+// points to; a server that accepts and never answers held each export for its whole patience.
+TEST_F(LibreOfficeExport, TemplateWithAnExternalPictureIsRefusedAndNothingIsFetched) {
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 8), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const std::string port = std::to_string(ntohs(address.sin_port));
+    ASSERT_EQ(port.size(), 5u) << "the template's placeholder port has five digits";
+    // The template names port 65000, in its text (UTF-16) and in its picture's link (bytes).
+    Bytes bytes = bytesOf(TEST_TEMPLATES "/external-picture.doc");
+    std::string content(bytes.begin(), bytes.end());
+    for (const bool wide : {false, true}) {
+        std::string from = "65000", to = port;
+        if (wide) {
+            from = std::string{'6', 0, '5', 0, '0', 0, '0', 0, '0', 0};
+            to.clear();
+            for (const char digit : port) {
+                to += {digit, '\0'};
+            }
+        }
+        for (auto at = content.find(from); at != std::string::npos; at = content.find(from, at)) {
+            content.replace(at, from.size(), to);
+        }
+    }
+    std::ofstream(templateFile(), std::ios::binary | std::ios::trunc) << content;
+
+    exportRow();
+
+    expectFailureToldAndUndone("报告模板引用了外部内容（INCLUDEPICTURE），不能使用：" +
+                               templateFile().string());
+    EXPECT_EQ(accept(listener, nullptr, nullptr), -1) << "the server was contacted";
+    EXPECT_EQ(errno, EAGAIN);
+    close(listener);
 }
 
 TEST_F(LibreOfficeExport, BookmarksAreFoundWithoutRegardToCase) {
@@ -330,7 +385,10 @@ TEST_F(LibreOfficeExport, MissingTemplateIsNamed) {
     exportRow();
 
     ASSERT_EQ(toolkit.notices.size(), 1);
-    EXPECT_THAT(toolkit.notices[0].toStdString(), HasSubstr("找不到报告模板"));
+    // Not beside the program: the last place looked in, the system's data folder, is named.
+    EXPECT_THAT(toolkit.notices[0].toStdString(),
+                HasSubstr("找不到报告模板：" +
+                          (scratch.path() / "system-data" / "velmora" / "bg.doc").string()));
     EXPECT_THAT(reports(), IsEmpty());
     expectNoOfficeLeft();
 }

@@ -245,7 +245,8 @@ void MainWindow::importBackup() {
         return;
     }
     ListImportView view(*List1, *Label1);
-    importBackupFile(QFile::encodeName(*file).toStdString(), records_, view);
+    // The file system's own form of the name: on Windows the wide one, whatever the code page.
+    importBackupFile(QFile(*file).filesystemFileName(), records_, view);
     // The import stays silent; only a listed file that the archive did not take is told.
     if (archiving_ && List1->count() > 0) {
         if (const std::optional<QString> failure = archiving_(*file)) {

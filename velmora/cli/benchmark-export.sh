@@ -10,7 +10,7 @@ export_once="$build/bin/velmora-export-once"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/program" "$scratch/out" "$scratch/cache"
-cp "$here/template/bg.doc" "$scratch/program/"
+cp "$here/../report/template/bg.doc" "$scratch/program/"
 
 hyperfine --warmup 1 --runs "${RUNS:-10}" \
   --prepare "rm -rf '$scratch/program/temp' '$scratch/out'/*" \

@@ -2,7 +2,8 @@
 # Real faults around an export, each in a mount namespace of its own (as root; skipped with exit
 # status 77 otherwise). Usage: export_faults_test.sh BIN_DIR TEMPLATE CASE
 #   no-office       an empty folder over LibreOffice's: the programs start, the export says so
-#   full-disk       an 8 KiB file system as the report folder: the truncated report is refused
+#   full-disk       a 64 KiB file system, 58 KiB of it taken, as the report folder: a full
+#                   disk is told within seconds and nothing is left
 #   read-only-folder  a report folder that takes no file: refused before any office starts
 #   no-writer       LibreOffice without Writer: the export and rcpreport say so, once
 set -euo pipefail
@@ -21,20 +22,23 @@ export XDG_CACHE_HOME="$scratch/cache" QT_QPA_PLATFORM=offscreen
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Runs the window-less export inside the namespace prepared by the given mount command; leaves
-# its status in $status and its stderr in $told.
+# Runs the window-less export inside the namespace prepared by the given commands; leaves its
+# status in $status, its stderr in $told, the seconds it took in $took and what the report folder
+# holds afterwards, as seen inside the namespace, in $left (a file named "filler" left out).
 export_under() {
-  set +e
-  told="$(unshare -m sh -c "$1 && exec '$bin/velmora-export-once' '$scratch/program'" 2>&1 >/dev/null)"
-  status=$?
-  set -e
+  unshare -m sh -c "$1 && {
+      '$bin/velmora-export-once' '$scratch/program' 2>'$scratch/told' >/dev/null
+      echo \$? >'$scratch/status'
+      ls -A '$scratch/program/temp' | grep -vx filler >'$scratch/left' || true
+    }"
+  status=$(cat "$scratch/status") told=$(cat "$scratch/told") left=$(cat "$scratch/left")
 }
 
 expect_refused_and_nothing_left() {
   local cause="$1"
   [[ $status -eq 1 ]] || fail "exit status $status, expected 1 ($told)"
   [[ "$told" == "试验报告没有导出。"$'\n'"$cause"* ]] || fail "told: $told"
-  [[ -z "$(ls -A "$scratch/program/temp")" ]] || fail "left in temp: $(ls -A "$scratch/program/temp")"
+  [[ -z "$left" ]] || fail "left in temp: $left"
   ! pgrep -f "$scratch" >/dev/null || fail "an office still runs: $(pgrep -af "$scratch")"
 }
 
@@ -56,8 +60,12 @@ case "$case" in
     [[ ! -e "$scratch/cache/velmora" ]] || fail "a profile was made without an office"
     ;;
   full-disk)
-    export_under "mount -t tmpfs -o size=8k none '$scratch/program/temp'"
-    expect_refused_and_nothing_left "保存的试验报告不完整（磁盘可能已满）：$scratch/program/temp/"
+    # The office once spun for its whole patience on such a disk and was blamed for it.
+    began=$SECONDS
+    export_under "mount -t tmpfs -o size=64k none '$scratch/program/temp' &&
+      dd if=/dev/zero of='$scratch/program/temp/filler' bs=1k count=58 status=none"
+    expect_refused_and_nothing_left "磁盘空间不足，试验报告没有保存：$scratch/program/temp"
+    (( SECONDS - began < 15 )) || fail "took $((SECONDS - began)) s"
     ;;
   read-only-folder)
     export_under "mount -t tmpfs -o ro none '$scratch/program/temp'"

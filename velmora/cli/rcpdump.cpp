@@ -5,6 +5,8 @@
 
 #include "cli/command_line.h"
 #include "record/backup_import.h"
+#include "system/system_text.h"
+#include "system/utf8_path.h"
 
 namespace velmora {
 namespace {
@@ -160,9 +162,10 @@ int runRcpdump(std::span<const std::string> args, std::ostream& out, std::ostrea
         return dumpCannotRun;
     }
     std::error_code failure;
-    const auto bytes = readBackupFile(arguments->file, failure);
+    const auto bytes = readBackupFile(fileSystemPath(arguments->file), failure);
     if (!bytes) {
-        err << "rcpdump: cannot read " << arguments->file << ": " << failure.message() << '\n';
+        err << "rcpdump: " << backupReadFailureText(fileSystemPath(arguments->file), failure)
+            << '\n';
         return dumpCannotRun;
     }
     RecordTable table;

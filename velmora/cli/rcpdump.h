@@ -26,7 +26,7 @@ struct DumpOptions {
 int dumpRecords(std::span<const std::uint8_t> buffer, const DumpOptions& options,
                 RecordTable& table, std::ostream& out, std::ostream& err);
 
-// rcpdump's whole behaviour, with the arguments after the program name.
+// rcpdump's whole behaviour, with the arguments after the program name as UTF-8 texts.
 int runRcpdump(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 
 }  // namespace velmora

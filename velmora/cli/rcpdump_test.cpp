@@ -1,8 +1,9 @@
 #include "cli/rcpdump.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,8 +11,14 @@
 #include <sstream>
 
 #include "record/record_encoder.h"
-#include "support/command_output.h"
 #include "support/scratch_folder.h"
+#include "system/system_text.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include "support/command_output.h"
+#endif
 
 namespace velmora {
 namespace {
@@ -165,15 +172,23 @@ TEST_F(Rcpdump, WrongArgumentsOrUnreadableFilesExitWithTwo) {
 }
 
 TEST_F(Rcpdump, AReadErrorNamesTheSystemsReason) {
+#ifdef _WIN32
+    // Windows words its reasons in the user's language (Wine in its own English).
+    const std::string notFound = systemReason({ERROR_FILE_NOT_FOUND, std::system_category()});
+#else
+    const std::string notFound = "No such file or directory";
+#endif
     const std::string missingFile = file_.string() + ".missing";
     const auto missing = run({missingFile});
     EXPECT_EQ(missing.status, dumpCannotRun);
-    EXPECT_EQ(missing.err, "rcpdump: cannot read " + missingFile + ": No such file or directory\n");
-    const auto folder = run({fs::temp_directory_path().string()});
-    EXPECT_EQ(folder.status, dumpCannotRun);
-    EXPECT_NE(folder.err.find(": Is a directory"), std::string::npos) << folder.err;
+    EXPECT_EQ(missing.err, "rcpdump: cannot read " + missingFile + ": " + notFound + "\n");
+    const std::string folder = scratch_.path().string();
+    const auto refused = run({folder});
+    EXPECT_EQ(refused.status, dumpCannotRun);
+    EXPECT_EQ(refused.err, "rcpdump: 不是普通文件：" + folder + "\n");
 }
 
+#ifndef _WIN32
 // The real program, so that the standard output is the process's own.
 TEST(RcpdumpProgram, HelpThatCannotBeWrittenIsAFailure) {
     const std::string command = std::string("'") + RCPDUMP + "' --help >/dev/full 2>/dev/null";
@@ -183,6 +198,7 @@ TEST(RcpdumpProgram, HelpThatCannotBeWrittenIsAFailure) {
     const std::string toNull = std::string("'") + RCPDUMP + "' --help >/dev/null";
     EXPECT_EQ(std::system(toNull.c_str()), 0);
 }
+#endif
 
 TEST_F(Rcpdump, OutputThatCannotBeWrittenIsAFailure) {
     // As a full disk or a closed pipe behaves: every write is refused.
@@ -209,6 +225,7 @@ TEST(RcpdumpOptions, AnUnknownOptionIsNamedAndTheVersionTold) {
     EXPECT_EQ(out.str(), "rcpdump (Velmora) " VELMORA_VERSION "\n");
 }
 
+#ifndef _WIN32
 TEST_F(Rcpdump, OutputTheSystemRefusesNamesItsReason) {
     write(backupFileBytes(std::vector<RecordFields>(2)));
     // stderr into the pipe, stdout to a device that is always full; the status must be 2.
@@ -218,6 +235,7 @@ TEST_F(Rcpdump, OutputTheSystemRefusesNamesItsReason) {
               "rcpdump: cannot write the records to the standard output: No space left on "
               "device\n 2\n");
 }
+#endif
 
 TEST(RcpdumpHelp, ExplainsUsageAndExitStatuses) {
     std::ostringstream out;

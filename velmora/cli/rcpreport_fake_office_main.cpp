@@ -2,7 +2,7 @@
 // environment, so that a test can run it as a process and interrupt it.
 //   VELMORA_FAKE_OFFICE_LOG         a file that gets "start" and "end" for every office
 //   VELMORA_FAKE_OFFICE_NONE        set: no office is installed
-//   VELMORA_FAKE_OFFICE_FAIL_SAVING saving fails for a path holding this text
+//   VELMORA_FAKE_OFFICE_FAIL_SAVING saving fails for a report in which this text was typed
 //   VELMORA_FAKE_OFFICE_SAVE_PAUSE  milliseconds every save takes, its file already written
 #include <chrono>
 #include <cstdlib>
@@ -32,12 +32,16 @@ class ScriptedOffice final : public velmora::OfficeAutomation {
     ScriptedOffice() { logLine("start"); }
     ~ScriptedOffice() override { logLine("end"); }
 
+    std::string saveFolder() const override { return office_.saveFolder(); }
     void openDocument(const std::string& path) override { office_.openDocument(path); }
     void goToBookmark(const std::string& name) override { office_.goToBookmark(name); }
-    void typeText(const std::string& text) override { office_.typeText(text); }
+    void typeText(const std::string& text) override {
+        typed_ += text + "\n";
+        office_.typeText(text);
+    }
     void saveFirstDocumentAs(const std::string& path) override {
         const std::string failing = setting("VELMORA_FAKE_OFFICE_FAIL_SAVING");
-        log_.saveFails = !failing.empty() && path.find(failing) != std::string::npos;
+        log_.saveFails = !failing.empty() && typed_.find(failing) != std::string::npos;
         office_.saveFirstDocumentAs(path);
         const std::string pause = setting("VELMORA_FAKE_OFFICE_SAVE_PAUSE");
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(pause.c_str())));
@@ -45,12 +49,16 @@ class ScriptedOffice final : public velmora::OfficeAutomation {
     void saveFirstDocumentAsPdf(const std::string& path) override {
         office_.saveFirstDocumentAsPdf(path);
     }
-    void closeDocuments() override { office_.closeDocuments(); }
+    void closeDocuments() override {
+        typed_.clear();
+        office_.closeDocuments();
+    }
     void quit() override { office_.quit(); }
 
   private:
     velmora::testing::OfficeLog log_;
     velmora::testing::FakeOffice office_{log_};
+    std::string typed_;
 };
 
 }  // namespace

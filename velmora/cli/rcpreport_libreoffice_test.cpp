@@ -1,16 +1,33 @@
 // rcpreport through the real LibreOffice: three records of the sample as Word reports and PDFs,
 // read back with antiword and pdftotext, readers that share nothing with LibreOffice.
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include "cli/report_batch.h"
 #include "record/backup_import.h"
+#include "report/report_failure.h"
 #include "report/report_fields.h"
+#include "report/report_verification.h"
 #include "support/command_output.h"
 #include "support/scratch_folder.h"
 
@@ -20,6 +37,69 @@ namespace {
 using ::testing::HasSubstr;
 
 using testing::commandOutput;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string rcpreportCommand(const testing::ScratchFolder& scratch, const std::string& folder,
+                             const std::string& records) {
+    return "XDG_CACHE_HOME='" + (scratch.path() / "cache").string() + "' '" RCPREPORT "' -o '" +
+           folder + "' --pdf '" SAMPLE_BACKUP "' " + records;
+}
+
+std::string fileText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Processes whose command line mentions the text.
+int processesMentioning(const std::string& text) {
+    int found = 0;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string line = fileText(entry.path() / "cmdline");
+        found += line.find(text) != std::string::npos && line.find("soffice") != std::string::npos;
+    }
+    return found;
+}
+
+// The office pipes in /tmp that nothing listens on any more: an office killed before its export
+// recorded them leaves them there.
+std::set<fs::path> deadOfficePipes() {
+    std::set<fs::path> dead;
+    for (const auto& entry : fs::directory_iterator("/tmp")) {
+        std::error_code ignored;
+        if (!entry.path().filename().string().starts_with("OSL_PIPE_") ||
+            !fs::is_socket(entry.path(), ignored)) {
+            continue;
+        }
+        const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, entry.path().c_str(), sizeof address.sun_path - 1);
+        if (connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+            errno == ECONNREFUSED) {
+            dead.insert(entry.path());
+        }
+        close(probe);
+    }
+    return dead;
+}
+
+// Whether a file of the report folder is a finished report: a Word 97 document holding every
+// bookmark, or a PDF file with its end mark.
+bool isVerifiedReport(const fs::path& file) {
+    if (file.extension() == ".pdf") {
+        const std::string text = fileText(file);
+        return text.starts_with("%PDF-") &&
+               text.find("%%EOF", text.size() - std::min<std::size_t>(text.size(), 1024)) !=
+                   std::string::npos;
+    }
+    try {
+        verifyReport(file.string());
+        return file.extension() == ".doc";
+    } catch (const ReportFailure&) {
+        return false;
+    }
+}
 
 // The readers lay the texts out in their own way (table rules, spaces between CJK and Latin).
 std::string withoutSpaces(std::string text) {
@@ -30,9 +110,7 @@ std::string withoutSpaces(std::string text) {
 TEST(RcpreportWithLibreOffice, WritesThreeReportsAndTheirPdfsInOneRun) {
     testing::ScratchFolder scratch;
     const std::string folder = (scratch.path() / "reports").string();
-    const std::string output =
-        commandOutput("XDG_CACHE_HOME='" + (scratch.path() / "cache").string() +
-                      "' '" RCPREPORT "' -o '" + folder + "' --pdf '" SAMPLE_BACKUP "' 3,1-2");
+    const std::string output = commandOutput(rcpreportCommand(scratch, folder, "3,1-2"));
 
     RecordTable table;
     CounterOnlyView view;
@@ -49,6 +127,71 @@ TEST(RcpreportWithLibreOffice, WritesThreeReportsAndTheirPdfsInOneRun) {
         }
     }
     EXPECT_EQ(output, expected.str());
+}
+
+// Killed at any moment, over and over: the report folder holds finished reports and nothing
+// else, neither the office's files nor a report cut short, and the next run is not held up.
+TEST(RcpreportWithLibreOffice, KilledAtRandomMomentsLeavesOnlyFinishedReports) {
+    testing::ScratchFolder scratch;
+    const fs::path folder = scratch.path() / "reports";
+    const std::set<fs::path> deadBefore = deadOfficePipes();
+    // Orphaned offices come to this test, which reaps them.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    std::minstd_rand random(std::random_device{}());
+    constexpr int kills = 8;
+    for (int round = 0; round < kills; ++round) {
+        const pid_t run = fork();
+        if (run == 0) {
+            execl("/bin/sh", "sh", "-c",
+                  ("exec " + rcpreportCommand(scratch, folder.string(), "1-4") + " >/dev/null 2>&1")
+                      .c_str(),
+                  nullptr);
+            _exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 3000));
+        kill(run, SIGKILL);
+        waitpid(run, nullptr, 0);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (processesMentioning(scratch.path().string()) > 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(processesMentioning(scratch.path().string()), 0) << "an office outlived its program";
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+
+    const std::string written = commandOutput(rcpreportCommand(scratch, folder.string(), "1"));
+    EXPECT_THAT(written, HasSubstr(".pdf\n"));
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        EXPECT_TRUE(isVerifiedReport(entry.path())) << entry.path();
+    }
+    // /tmp as the test found it.
+    for (const fs::path& pipe : deadOfficePipes()) {
+        if (!deadBefore.contains(pipe)) {
+            fs::remove(pipe);
+        }
+    }
+}
+
+// An office killed while it saved used to leave its lock file beside the report, which then
+// refused that record's report for good.
+TEST(RcpreportWithLibreOffice, StaleLockFilesOfTheReportsNamesBlockNothing) {
+    testing::ScratchFolder scratch;
+    const fs::path folder = scratch.path() / "reports";
+    fs::create_directories(folder);
+    RecordTable table;
+    CounterOnlyView view;
+    scanRecords(*readBackupFile(SAMPLE_BACKUP), table, view);
+    const std::string name = testReportName(table.row(0));
+    for (const char* extension : {".doc", ".pdf"}) {
+        std::ofstream(folder / (".~lock." + name + extension + "#"))
+            << ",root,host,13.12.2026 20:00,file:///root/.config/libreoffice/4;";
+    }
+    const std::string written = commandOutput(rcpreportCommand(scratch, folder.string(), "1"));
+    EXPECT_EQ(written, (folder / name).string() + ".doc\n" + (folder / name).string() + ".pdf\n");
+    EXPECT_TRUE(isVerifiedReport(folder / (name + ".doc")));
 }
 
 }  // namespace

@@ -17,11 +17,14 @@ namespace {
 
 std::atomic<bool> interrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "read and written by a signal handler");
+FilesInProgress filesInProgress;
 
 // The first signal asks the run to stop after the office call under way, which then cleans up;
-// a second one ends the process at once (the office dies with it).
+// a second one removes the report in progress and ends the process at once (the office dies
+// with it).
 void onInterrupt(int) {
     if (interrupted.exchange(true)) {
+        filesInProgress.removeAll();
         _exit(batchInterrupted);
     }
 }
@@ -32,8 +35,10 @@ void catchInterrupts() {
     sigemptyset(&action.sa_mask);
     // The office's calls wait on a pipe; they go on waiting rather than fail.
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // A closed terminal (SIGHUP) ends the run as Ctrl+C does.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(signal, &action, nullptr);
+    }
 }
 
 // Without a known program folder, the current one stands in for it.
@@ -49,7 +54,7 @@ int rcpreportProcess(int argc, char* argv[], const OfficeStarter& startOffice) {
     catchInterrupts();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const BatchSetting setting{standardReportLocations(programFolderOrCurrent()), startOffice,
-                               &interrupted, ::isatty(STDERR_FILENO) == 1};
+                               &interrupted, ::isatty(STDERR_FILENO) == 1, &filesInProgress};
     return runRcpreport(args, std::cout, std::cerr, setting);
 }
 

@@ -1,6 +1,7 @@
 // rcpreport run as a process, with the fake office in place of the installed one.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "record/record_encoder.h"
 #include "support/fake_office.h"
 #include "support/scratch_folder.h"
+#include "support/template_bytes.h"
 
 namespace velmora {
 namespace {
@@ -63,6 +65,7 @@ class Rcpreport : public ::testing::Test {
         fs::create_directories(program());
         fs::copy_file(RCPREPORT_FAKE_OFFICE, program() / "rcpreport");
         fs::copy_file(REPORT_TEMPLATE, program() / "bg.doc");
+        fs::create_directories(officeTemp());
         writeBackup(threeTests());
     }
 
@@ -70,6 +73,29 @@ class Rcpreport : public ::testing::Test {
     fs::path backup() const { return scratch.path() / "day.rcp"; }
     fs::path reports() const { return scratch.path() / "reports"; }
     fs::path officeLog() const { return scratch.path() / "office.log"; }
+    // The run's temporary folder, where the fake office makes its own folder to save into.
+    fs::path officeTemp() const { return scratch.path() / "tmp"; }
+
+    // The files the fake office has saved and that are still in its folder.
+    std::vector<std::string> savedByTheOffice() const {
+        std::vector<std::string> names;
+        for (const auto& folder : fs::directory_iterator(officeTemp())) {
+            for (const std::string& name : filesIn(folder.path())) {
+                names.push_back(name);
+            }
+        }
+        return names;
+    }
+
+    // Waits until the run saves the report after one it has listed as written.
+    void awaitSaveAfter(const fs::path& finished) const {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while ((out().find(finished.string() + "\n") == std::string::npos ||
+                savedByTheOffice().empty()) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(5ms);
+        }
+    }
 
     void writeBackup(const std::vector<RecordFields>& records) {
         const auto bytes = backupFileBytes(records);
@@ -93,6 +119,7 @@ class Rcpreport : public ::testing::Test {
         const pid_t pid = fork();
         if (pid == 0) {
             setenv("VELMORA_FAKE_OFFICE_LOG", log.c_str(), 1);
+            setenv("TMPDIR", officeTemp().c_str(), 1);
             for (const auto& [name, value] : environment) {
                 setenv(name.c_str(), value.c_str(), 1);
             }
@@ -152,7 +179,7 @@ TEST_F(Rcpreport, WritesBesideTheProgramByDefaultAndOnlyTheSelectedRecords) {
 
 TEST_F(Rcpreport, AFailedReportIsNamedAndTheOthersKept) {
     EXPECT_EQ(run({"-o", reports().string(), backup().string()},
-                  {{"VELMORA_FAKE_OFFICE_FAIL_SAVING", secondName}}),
+                  {{"VELMORA_FAKE_OFFICE_FAIL_SAVING", "012-346"}}),
               batchSomeFailed);
     EXPECT_THAT(filesIn(reports()),
                 ElementsAre(std::string(firstName) + "-2.doc", std::string(firstName) + ".doc"));
@@ -162,8 +189,9 @@ TEST_F(Rcpreport, AFailedReportIsNamedAndTheOthersKept) {
     EXPECT_EQ(officeSessions(), "start\nend\nstart\nend\n");
 }
 
-// A real full disk: a tmpfs with room for one report, in a mount namespace of the run's own.
-TEST_F(Rcpreport, ReportsCutShortByAFullDiskFailTheirCheckAndAreRemoved) {
+// A real full disk: a tmpfs with room for one report, in a mount namespace of the run's own. The
+// office saves elsewhere; the copy into the full folder fails and leaves nothing.
+TEST_F(Rcpreport, ReportsThatDoNotFitOnAFullDiskAreToldAndLeaveNothing) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "mounting a small tmpfs needs root";
     }
@@ -176,8 +204,9 @@ TEST_F(Rcpreport, ReportsCutShortByAFullDiskFailTheirCheckAndAreRemoved) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), batchSomeFailed) << err();
     EXPECT_EQ(out(), (reports() / firstName).string() + ".doc\n");
-    EXPECT_THAT(err(),
-                HasSubstr("record 002 (012-346) failed: 保存的试验报告不完整（磁盘可能已满）："));
+    EXPECT_THAT(err(), HasSubstr("record 002 (012-346) failed: 磁盘空间不足，试验报告没有保存：" +
+                                 reports().string() + "\n"));
+    EXPECT_THAT(savedByTheOffice(), ::testing::IsEmpty());
     EXPECT_THAT(err(), HasSubstr("2 of 3 reports failed"));
 }
 
@@ -186,15 +215,19 @@ TEST_F(Rcpreport, CannotRunWithoutBackupRecordsTemplateOrOffice) {
         const char* name;
         std::vector<std::string> args;
         std::map<std::string, std::string> environment;
-        const char* message;
+        std::string message;
     };
     const std::string missingBackup = (scratch.path() / "missing.rcp").string();
+    // A FIFO nobody writes to would hold the program in open() for good.
+    const std::string fifo = (scratch.path() / "fifo.rcp").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const Case cases[] = {
         {"no file", {}, {}, "Usage: rcpreport"},
         {"unknown option", {"--word", backup().string()}, {}, "Usage: rcpreport"},
         {"-o without folder", {backup().string(), "-o"}, {}, "Usage: rcpreport"},
         {"three operands", {backup().string(), "1", "2"}, {}, "Usage: rcpreport"},
         {"missing backup", {missingBackup}, {}, ": No such file or directory"},
+        {"fifo as backup", {fifo}, {}, "rcpreport: 不是普通文件：" + fifo},
         {"record off the list",
          {backup().string(), "1,4"},
          {},
@@ -209,6 +242,10 @@ TEST_F(Rcpreport, CannotRunWithoutBackupRecordsTemplateOrOffice) {
         EXPECT_THAT(err(), HasSubstr(c.message)) << c.name;
         EXPECT_EQ(out(), "") << c.name;
     }
+    std::ofstream(program() / "bg.doc")
+        << testing::withBookmarkRenamed(contentOf(REPORT_TEMPLATE), "syrq", "syrx");
+    EXPECT_EQ(run({backup().string()}), batchCannotRun);
+    EXPECT_THAT(err(), HasSubstr("报告模板中缺少书签 syrq。"));
     std::ofstream(program() / "bg.doc") << "plain text";
     EXPECT_EQ(run({backup().string()}), batchCannotRun);
     EXPECT_THAT(err(), HasSubstr("报告模板不是 Word 97 文档："));
@@ -230,16 +267,12 @@ TEST_F(Rcpreport, AnInterruptionEndsTheOfficeKeepsFinishedReportsAndRemovesTheOn
         records[i].numberPart2 = static_cast<std::uint16_t>(300 + i);
     }
     writeBackup(records);
-    const fs::path inProgress = reports() / "20110704-093015-012-301.doc";
-    for (const int signal : {SIGINT, SIGTERM}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         fs::remove_all(reports());
         fs::remove(officeLog());
         const pid_t pid = start({"-o", reports().string(), backup().string()},
                                 {{"VELMORA_FAKE_OFFICE_SAVE_PAUSE", "400"}});
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (!fs::exists(inProgress) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(5ms);
-        }
+        awaitSaveAfter(reports() / "20110704-093015-012-300.doc");
         kill(pid, signal);
         EXPECT_EQ(awaitExit(pid), batchInterrupted) << signal;
         EXPECT_THAT(filesIn(reports()), ElementsAre("20110704-093015-012-300.doc")) << signal;
@@ -247,6 +280,26 @@ TEST_F(Rcpreport, AnInterruptionEndsTheOfficeKeepsFinishedReportsAndRemovesTheOn
         EXPECT_THAT(err(), HasSubstr("interrupted; 1 finished report is kept"));
         EXPECT_EQ(officeSessions(), "start\nend\n");
     }
+}
+
+// A second Ctrl+C does not wait for the office, yet the report it cut short goes too.
+TEST_F(Rcpreport, ASecondSignalEndsTheRunAtOnceAndRemovesTheReportInProgress) {
+    std::vector<RecordFields> records(3);
+    for (std::uint16_t i = 0; i < records.size(); ++i) {
+        records[i].numberPart2 = static_cast<std::uint16_t>(300 + i);
+    }
+    writeBackup(records);
+    const pid_t pid = start({"-o", reports().string(), "--pdf", backup().string()},
+                            {{"VELMORA_FAKE_OFFICE_SAVE_PAUSE", "2000"}});
+    awaitSaveAfter(reports() / "20110704-093015-012-300.pdf");
+    ASSERT_FALSE(savedByTheOffice().empty());
+    kill(pid, SIGINT);
+    kill(pid, SIGHUP);
+    EXPECT_EQ(awaitExit(pid), batchInterrupted);
+    EXPECT_THAT(filesIn(reports()),
+                ElementsAre("20110704-093015-012-300.doc", "20110704-093015-012-300.pdf"));
+    // The office's own folder stays for the next run to clear; the report's files are gone.
+    EXPECT_THAT(savedByTheOffice(), ::testing::IsEmpty());
 }
 
 TEST_F(Rcpreport, HelpExplainsItAll) {
@@ -283,7 +336,8 @@ TEST(RcpreportOnATerminal, EachWrittenPathStandsOnALineOfItsOwn) {
     const BatchSetting setting{{REPORT_TEMPLATE, (scratch.path() / "reports").string()},
                                testing::fakeOffice(log),
                                nullptr,
-                               true};
+                               true,
+                               nullptr};
     std::ostringstream terminal;
     const std::vector<std::string> args{(scratch.path() / "day.rcp").string()};
     ASSERT_EQ(runRcpreport(args, terminal, terminal, setting), batchOk) << terminal.str();

@@ -1,6 +1,5 @@
 #include "cli/report_batch.h"
 
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -38,15 +37,15 @@ const char* const usage =
     "\n"
     "stdout lists every written file, one path a line. stderr shows the progress (a bar with\n"
     "the count and the time left on a terminal, else one line per report) and the failures.\n"
-    "Ctrl+C ends the office, keeps the finished reports and removes the one in progress; a\n"
-    "second Ctrl+C ends the program at once.\n"
+    "Ctrl+C (or SIGTERM, or a closed terminal) ends the office, keeps the finished reports and\n"
+    "removes the one in progress; a second one removes it and ends the program at once.\n"
     "\n"
     "Exit status:\n"
     "  0    every selected report was written and checked\n"
     "  1    some reports failed (each is named on stderr); the others are kept\n"
     "  2    wrong arguments, an unreadable backup file, no template, a report folder that\n"
     "       cannot be made, no office, or a list of written files that stdout does not take\n"
-    "  130  interrupted by Ctrl+C (SIGINT) or SIGTERM\n";
+    "  130  interrupted by Ctrl+C (SIGINT), SIGTERM or SIGHUP\n";
 
 struct Arguments {
     std::string folder;
@@ -85,7 +84,7 @@ std::optional<Arguments> parseArguments(std::span<const std::string> args) {
     return parsed;
 }
 
-// The run was stopped by Ctrl+C or SIGTERM.
+// The run was stopped by Ctrl+C, SIGTERM or SIGHUP.
 struct Interrupted {};
 
 std::string recordLabel(int number, const TestRecord& record) {
@@ -114,8 +113,7 @@ int runRcpreport(std::span<const std::string> args, std::ostream& out, std::ostr
     std::error_code readFailure;
     const auto bytes = readBackupFile(arguments->backupFile, readFailure);
     if (!bytes) {
-        err << "rcpreport: cannot read " << arguments->backupFile << ": " << readFailure.message()
-            << '\n';
+        err << "rcpreport: " << backupReadFailureText(arguments->backupFile, readFailure) << '\n';
         return batchCannotRun;
     }
     RecordTable table;
@@ -148,11 +146,14 @@ int runRcpreport(std::span<const std::string> args, std::ostream& out, std::ostr
     const std::string& templateFile = setting.locations.templateFile;
     const std::string folder =
         arguments->folder.empty() ? setting.locations.reportFolder : arguments->folder;
-    ReportSession run(templateFile, folder, setting.startOffice, arguments->pdf, [&setting] {
-        if (setting.interrupted != nullptr && setting.interrupted->load()) {
-            throw Interrupted{};
-        }
-    });
+    ReportSession run(
+        templateFile, folder, setting.startOffice, arguments->pdf,
+        [&setting] {
+            if (setting.interrupted != nullptr && setting.interrupted->load()) {
+                throw Interrupted{};
+            }
+        },
+        setting.filesInProgress);
     try {
         requireTemplate(templateFile);
         prepareReportFolder(folder);

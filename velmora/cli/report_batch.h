@@ -6,6 +6,7 @@
 #include <string>
 
 #include "record/test_record.h"
+#include "report/files_in_progress.h"
 #include "report/report_locations.h"
 #include "report/report_session.h"
 #include "report/report_writer.h"
@@ -22,8 +23,9 @@ inline constexpr int batchInterrupted = 130;  // 128 + SIGINT, as shells report 
 struct BatchSetting {
     ReportLocations locations;  // the window's export's template and report folder
     OfficeStarter startOffice;
-    const std::atomic<bool>* interrupted;  // raised by Ctrl+C (SIGINT) or SIGTERM
+    const std::atomic<bool>* interrupted;  // raised by Ctrl+C (SIGINT), SIGTERM or SIGHUP
     bool progressBar;                      // stderr is a terminal
+    FilesInProgress* filesInProgress;      // what a second signal removes; may be null
 };
 
 // rcpreport's whole behaviour, with the arguments after the program name: one report per

@@ -21,6 +21,10 @@ class OfficeAutomation {
   public:
     virtual ~OfficeAutomation() = default;
 
+    // A folder of this instance's own, private to the user, where its documents are saved
+    // before they are given their names: the word processor's own files (temporary copies,
+    // locks) never reach the report folder. It goes with the instance.
+    virtual std::string saveFolder() const = 0;
     // Opens a document; it becomes the active one.
     virtual void openDocument(const std::string& path) = 0;
     // Puts the selection at the named bookmark of the active document.

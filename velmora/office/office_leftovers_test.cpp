@@ -1,14 +1,25 @@
 // Exports through the real LibreOffice with the window-less exporter, killing the exporter or its
 // office by their process ids, and looks at what the next export leaves of the killed one.
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -114,12 +125,20 @@ class OfficeLeftovers : public ::testing::Test {
         return profiles() / "libreoffice-none";
     }
 
-    pid_t startExport() {
+    // The exporter, in a process namespace of its own (with its own /proc) when asked.
+    pid_t startExport(bool ownPidNamespace = false) {
         const std::string folder = program().string();
-        char* const arguments[] = {const_cast<char*>(VELMORA_EXPORT_ONCE),
-                                   const_cast<char*>(folder.c_str()), nullptr};
+        std::vector<char*> arguments;
+        if (ownPidNamespace) {
+            for (const char* word : {"unshare", "--pid", "--fork", "--mount-proc"}) {
+                arguments.push_back(const_cast<char*>(word));
+            }
+        }
+        arguments.push_back(const_cast<char*>(VELMORA_EXPORT_ONCE));
+        arguments.push_back(const_cast<char*>(folder.c_str()));
+        arguments.push_back(nullptr);
         pid_t exporter = 0;
-        posix_spawn(&exporter, VELMORA_EXPORT_ONCE, nullptr, nullptr, arguments, environ);
+        posix_spawnp(&exporter, arguments[0], nullptr, nullptr, arguments.data(), environ);
         return exporter;
     }
 
@@ -224,13 +243,145 @@ TEST_F(OfficeLeftovers, DamagedKeptProfileIsSeededAfresh) {
     }
     // Without a readable record of its settings, the office takes seconds to start where it
     // takes half a second with the kept profile.
-    std::ofstream(kept() / "user" / "registrymodifications.xcu") << "damaged";
+    std::ofstream(kept() / "user" / "registrymodifications.xcu") << "damaged</oor:items>\n";
     markKeptProfile();
 
     // The export itself goes well; the next one makes a new profile.
     EXPECT_EQ(exitStatus(startExport()), 0);
     EXPECT_FALSE(keptProfileIsMarked());
     EXPECT_FALSE(fs::exists(kept())) << "the damaged profile was kept again";
+}
+
+// Process ids mean nothing across namespaces: each export sees the other's as ended or as some
+// other process. Neither may take the other's folder for a leftover.
+TEST_F(OfficeLeftovers, ExportsInTwoPidNamespacesSharingOneCacheLeaveEachOtherAlone) {
+    if (geteuid() != 0 || std::system("unshare --pid --fork --mount-proc true") != 0) {
+        GTEST_SKIP() << "needs root and process namespaces";
+    }
+    for (const bool firstInNamespace : {false, true}) {
+        const pid_t first = startExport(firstInNamespace);
+        ASSERT_NE(awaitListeningOffice(), 0) << "the first office never listened";
+        const pid_t second = startExport(!firstInNamespace);
+        EXPECT_EQ(exitStatus(second), 0);
+        EXPECT_EQ(exitStatus(first), 0) << "its folder was taken for a leftover";
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(program() / "temp"), {}), 4);
+}
+
+// Binds the name as the user nobody and listens, telling through `report` that it is ready ('R')
+// and whether any peer ever sent it a byte ('B'), as our program's first words to an office
+// would be.
+[[noreturn]] void squat(const fs::path& socketFile, int report) {
+    const passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
+        setuid(nobody->pw_uid) != 0) {
+        _exit(1);
+    }
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketFile.c_str(), sizeof address.sun_path - 1);
+    if (bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener, 8) != 0) {
+        _exit(1);
+    }
+    (void)!write(report, "R", 1);
+    for (;;) {
+        const int peer = accept(listener, nullptr, nullptr);
+        char byte = 0;
+        pollfd readable{peer, POLLIN, 0};
+        if (peer >= 0 && poll(&readable, 1, 500) == 1 && read(peer, &byte, 1) == 1) {
+            (void)!write(report, "B", 1);
+        }
+        close(peer);
+    }
+}
+
+// The whole attack in a mount namespace with a /tmp of its own: the export starts, its office is
+// held before it opens its pipe, nobody binds the pipe's name, read off the office's command
+// line as any user can, and the office goes on. Writes the exporter's exit status and what the
+// squatter heard into `folder`/result.
+[[noreturn]] void exportAgainstASquatter(const fs::path& folder) {
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("none", "/tmp", "tmpfs", 0, "mode=1777") != 0) {
+        _exit(1);
+    }
+    setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
+    const std::string program = (folder / "program").string();
+    posix_spawn_file_actions_t output;
+    posix_spawn_file_actions_init(&output);
+    posix_spawn_file_actions_addopen(&output, STDERR_FILENO, (folder / "stderr").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    char* const arguments[] = {const_cast<char*>(VELMORA_EXPORT_ONCE),
+                               const_cast<char*>(program.c_str()), nullptr};
+    pid_t exporter = 0;
+    posix_spawn(&exporter, VELMORA_EXPORT_ONCE, &output, nullptr, arguments, environ);
+    pid_t office = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while ((office = officeMentioning((folder / "cache").string())) == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+    }
+    kill(office, SIGSTOP);
+    const std::string commandLine = fileText("/proc/" + std::to_string(office) + "/cmdline");
+    const std::string accept = "--accept=pipe,name=";
+    const auto nameStart = commandLine.find(accept) + accept.size();
+    const std::string name =
+        commandLine.substr(nameStart, commandLine.find(';', nameStart) - nameStart);
+    int heard[2];
+    (void)!pipe2(heard, O_CLOEXEC);
+    const pid_t squatter = fork();
+    if (squatter == 0) {
+        squat("/tmp/OSL_PIPE_0_" + name, heard[1]);
+    }
+    close(heard[1]);
+    char ready = 0;
+    (void)!read(heard[0], &ready, 1);
+    kill(office, SIGCONT);
+    int status = 0;
+    waitpid(exporter, &status, 0);
+    kill(squatter, SIGKILL);
+    waitpid(squatter, nullptr, 0);
+    std::string told(1, ready);
+    for (char byte = 0; read(heard[0], &byte, 1) == 1;) {
+        told += byte;
+    }
+    std::ofstream(folder / "result")
+        << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << " " << told << "\n";
+    _exit(0);
+}
+
+// Someone else's socket under the office's pipe name is refused at once, before a single byte
+// is sent to it: it would be told the template, the records and the report paths.
+TEST(OfficePipe, NameTakenByAnotherUserIsNeverSpokenTo) {
+    if (geteuid() != 0 || std::system("unshare -m true") != 0) {
+        GTEST_SKIP() << "needs root and mount namespaces";
+    }
+    // Outside /tmp, which the attack's namespace covers with a /tmp of its own.
+    std::string pattern = "/var/tmp/velmora-XXXXXX";
+    const fs::path folder = mkdtemp(pattern.data());
+    fs::create_directories(folder / "program");
+    fs::copy_file(REPORT_TEMPLATE, folder / "program" / "bg.doc");
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    const auto began = std::chrono::steady_clock::now();
+    const pid_t attack = fork();
+    if (attack == 0) {
+        exportAgainstASquatter(folder);
+    }
+    waitpid(attack, nullptr, 0);
+    const auto took = std::chrono::steady_clock::now() - began;
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+
+    EXPECT_EQ(fileText(folder / "result"), "1 R\n") << "exit status, and 'B' for bytes sent";
+    EXPECT_THAT(fileText(folder / "stderr"),
+                ::testing::HasSubstr("办公软件（LibreOffice）的连接管道被另一个用户占用：/tmp/"));
+    EXPECT_LT(took, 20s);
+    EXPECT_EQ(officeMentioning(folder.string()), 0);
+    EXPECT_TRUE(!fs::exists(folder / "program" / "temp") ||
+                fs::is_empty(folder / "program" / "temp"));
+    fs::remove_all(folder);
 }
 
 }  // namespace

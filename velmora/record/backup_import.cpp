@@ -1,11 +1,18 @@
 #include "record/backup_import.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <cerrno>
 #include <charconv>
 
 #include "record/record_texts.h"
+#include "system/system_text.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace velmora {
 namespace {
@@ -17,41 +24,126 @@ long counterValue(const std::string& text) {
     return value;
 }
 
-// Reads up to `limit` bytes; a short read from a pipe or a device is not the end of the data.
-bool readUpTo(int fd, std::vector<std::uint8_t>& bytes, std::size_t limit) {
+class BackupFileCategory final : public std::error_category {
+  public:
+    const char* name() const noexcept override { return "backup file"; }
+    std::string message(int) const override { return "不是普通文件"; }
+};
+
+std::string utf8Path(const std::filesystem::path& file) {
+    const std::u8string text = file.u8string();
+    return {text.begin(), text.end()};
+}
+
+#ifdef _WIN32
+
+// Opened through its wide name, so that any file name works whatever the code page. Only a file
+// on a disk is read: a folder is refused by its attributes, a pipe or a device once opened.
+std::error_code readFileStart(const std::filesystem::path& file, std::vector<std::uint8_t>& bytes,
+                              std::size_t limit) {
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return {static_cast<int>(GetLastError()), std::system_category()};
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        return make_error_code(BackupFileRefusal::notRegularFile);
+    }
+    const HANDLE handle =
+        CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return {static_cast<int>(GetLastError()), std::system_category()};
+    }
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        return make_error_code(BackupFileRefusal::notRegularFile);
+    }
     bytes.resize(limit);
     std::size_t filled = 0;
+    std::error_code failure;
+    while (filled < limit) {
+        DWORD got = 0;
+        if (!ReadFile(handle, bytes.data() + filled, static_cast<DWORD>(limit - filled), &got,
+                      nullptr)) {
+            failure.assign(static_cast<int>(GetLastError()), std::system_category());
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        filled += got;
+    }
+    CloseHandle(handle);
+    bytes.resize(filled);
+    return failure;
+}
+
+#else
+
+bool isRegularFile(const struct stat& info) {
+    return S_ISREG(info.st_mode);
+}
+
+// Opening a FIFO waits for a writer and a device may do anything on open: both are refused by a
+// look at the path first. What is opened is checked again, in case it was swapped meanwhile;
+// O_NONBLOCK keeps even that open from waiting. A short read is not taken for the end of the data.
+std::error_code readFileStart(const std::filesystem::path& file, std::vector<std::uint8_t>& bytes,
+                              std::size_t limit) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) {
+        return {errno, std::generic_category()};
+    }
+    if (!isRegularFile(info)) {
+        return make_error_code(BackupFileRefusal::notRegularFile);
+    }
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        return {errno, std::generic_category()};
+    }
+    if (::fstat(fd, &info) != 0 || !isRegularFile(info)) {
+        ::close(fd);
+        return make_error_code(BackupFileRefusal::notRegularFile);
+    }
+    bytes.resize(limit);
+    std::size_t filled = 0;
+    std::error_code failure;
     while (filled < limit) {
         const ssize_t got = ::read(fd, bytes.data() + filled, limit - filled);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return false;
+            failure.assign(errno, std::generic_category());
+            break;
         }
         if (got == 0) {
             break;
         }
         filled += static_cast<std::size_t>(got);
     }
+    ::close(fd);
     bytes.resize(filled);
-    return true;
+    return failure;
 }
+
+#endif
 
 }  // namespace
 
+const std::error_category& backupFileCategory() {
+    static const BackupFileCategory category;
+    return category;
+}
+
+std::error_code make_error_code(BackupFileRefusal refusal) {
+    return {static_cast<int>(refusal), backupFileCategory()};
+}
+
 std::optional<std::vector<std::uint8_t>> readBackupFile(const std::filesystem::path& file,
                                                         std::error_code& failure) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        failure.assign(errno, std::generic_category());
-        return std::nullopt;
-    }
     std::vector<std::uint8_t> bytes;
-    const bool ok = readUpTo(fd, bytes, readLimit);
-    failure.assign(ok ? 0 : errno, std::generic_category());
-    ::close(fd);
-    if (!ok) {
+    failure = readFileStart(file, bytes, readLimit);
+    if (failure) {
         return std::nullopt;
     }
     appendEndOfFileByte(bytes);
@@ -61,6 +153,14 @@ std::optional<std::vector<std::uint8_t>> readBackupFile(const std::filesystem::p
 std::optional<std::vector<std::uint8_t>> readBackupFile(const std::filesystem::path& file) {
     std::error_code ignored;
     return readBackupFile(file, ignored);
+}
+
+std::string backupReadFailureText(const std::filesystem::path& file,
+                                  const std::error_code& failure) {
+    if (failure == BackupFileRefusal::notRegularFile) {
+        return "不是普通文件：" + utf8Path(file);
+    }
+    return "cannot read " + utf8Path(file) + ": " + systemReason(failure);
 }
 
 void appendEndOfFileByte(std::vector<std::uint8_t>& fileStart) {

@@ -40,12 +40,23 @@ inline constexpr std::size_t lastScanOffset = 127980;
 // record so that a caller can tell that records were left out.
 inline constexpr std::size_t readLimit = maxRecords * recordSize + 2;
 
+// Why a backup file was refused, beside the system's own reasons.
+enum class BackupFileRefusal { notRegularFile = 1 };
+const std::error_category& backupFileCategory();
+std::error_code make_error_code(BackupFileRefusal refusal);
+
 // The start of a backup file followed by one zero byte when the file is shorter than
 // readLimit; nothing when the file cannot be opened or read, and then `failure` holds the
-// system's reason.
+// reason. Anything but a regular file (a FIFO, a device, a folder) is refused before it is
+// opened, so that nothing can hold the read up.
 std::optional<std::vector<std::uint8_t>> readBackupFile(const std::filesystem::path& file,
                                                         std::error_code& failure);
 std::optional<std::vector<std::uint8_t>> readBackupFile(const std::filesystem::path& file);
+
+// The operator's words for a failure of readBackupFile: "不是普通文件：<path>", or
+// "cannot read <path>: <the system's reason>".
+std::string backupReadFailureText(const std::filesystem::path& file,
+                                  const std::error_code& failure);
 
 // Completes the first readLimit bytes (or fewer) of a file into that buffer.
 void appendEndOfFileByte(std::vector<std::uint8_t>& fileStart);
@@ -76,3 +87,6 @@ std::string sequenceText(const std::string& counterText);
 std::string listLine(const std::string& sequence, const RecordTable& table, int row);
 
 }  // namespace velmora
+
+template <>
+struct std::is_error_code_enum<velmora::BackupFileRefusal> : std::true_type {};

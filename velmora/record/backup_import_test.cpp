@@ -1,12 +1,12 @@
 #include "record/backup_import.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "record/record_encoder.h"
 #include "support/scratch_folder.h"
@@ -146,6 +146,17 @@ TEST_F(ImportFile, AnUnknownOutcomeInALaterImportShowsNoStaleOutcome) {
     EXPECT_EQ(table.row(1)[C::result], "");
 }
 
+// On Windows a name that the code page cannot spell is opened only through its wide form.
+TEST_F(ImportFile, ANameWithChineseCharactersAndSpacesIsRead) {
+    const fs::path folder = dir_ / fs::path(u8"现场 数据");
+    fs::create_directory(folder);
+    const fs::path file = folder / fs::path(u8"试验 备份.rcp");
+    fs::copy_file(write(backupFileBytes(numbered(3))), file);
+    std::error_code failure;
+    EXPECT_TRUE(readBackupFile(file, failure).has_value()) << failure.message();
+    EXPECT_EQ(import(file).lines.size(), 3u);
+}
+
 TEST_F(ImportFile, UnreadableFilesListNothing) {
     for (const fs::path& file : {dir_ / "missing.rcp", dir_}) {
         const auto view = import(file);
@@ -170,22 +181,21 @@ TEST_F(ImportFile, AHugeFileReadsOnlyTheDecodablePart) {
     EXPECT_EQ(fromHuge.lines, fromSmall.lines);
 }
 
-TEST_F(ImportFile, AFifoIsReadToItsEndInPieces) {
-    const auto bytes = backupFileBytes(numbered(25));
+#ifndef _WIN32
+// A FIFO with no writer would hold an open() forever; a device may never end. Neither is opened.
+TEST_F(ImportFile, AnythingButARegularFileIsRefusedWithoutWaiting) {
     const fs::path fifo = dir_ / "pipe.rcp";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::thread writer([&] {
-        std::ofstream out(fifo, std::ios::binary);
-        for (std::size_t at = 0; at < bytes.size(); at += 7) {
-            out.write(reinterpret_cast<const char*>(bytes.data() + at),
-                      static_cast<std::streamsize>(std::min<std::size_t>(7, bytes.size() - at)));
-            out.flush();
-        }
-    });
-    const auto view = import(fifo);
-    writer.join();
-    EXPECT_EQ(view.lines.size(), 25u);
+    for (const fs::path& file : {fifo, dir_, fs::path("/dev/zero")}) {
+        std::error_code failure;
+        EXPECT_FALSE(readBackupFile(file, failure).has_value()) << file;
+        EXPECT_EQ(failure, BackupFileRefusal::notRegularFile) << file;
+        EXPECT_EQ(backupReadFailureText(file, failure), "不是普通文件：" + file.string());
+        const auto view = import(file);
+        EXPECT_TRUE(view.lines.empty()) << file;
+    }
 }
+#endif
 
 TEST(ScanRecords, ReportsHowTheScanEnded) {
     RecordTable table;

@@ -188,6 +188,31 @@ TEST(VerifyReport, WantsEveryBookmarkInAnyCase) {
 
 // Header fields of a damaged or forged file are refused before the reader trusts them: no shift
 // past the word's width, no table of sectors larger than the file.
+// A template is read piece by piece: a file padded far beyond its streams costs no more reading.
+TEST(Word97Reader, ReadsOnlyThePiecesItNeeds) {
+    class CountingSource final : public Word97Source {
+      public:
+        explicit CountingSource(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+        std::uint64_t size() const override { return bytes_.size(); }
+        std::vector<std::uint8_t> read(std::uint64_t at, std::size_t count) const override {
+            bytesRead += count;
+            const auto first = bytes_.begin() + static_cast<std::ptrdiff_t>(at);
+            return {first, first + static_cast<std::ptrdiff_t>(count)};
+        }
+        mutable std::size_t bytesRead = 0;
+
+      private:
+        std::vector<std::uint8_t> bytes_;
+    };
+    std::ifstream file(REPORT_TEMPLATE, std::ios::binary);
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+    const std::size_t templateSize = bytes.size();
+    bytes.resize(std::size_t{48} << 20);
+    const CountingSource padded(std::move(bytes));
+    EXPECT_EQ(readWord97(padded).bookmarkNames.size(), 13u);
+    EXPECT_LE(padded.bytesRead, templateSize);
+}
+
 TEST(Word97Reader, RefusesHeadersThatNameImpossibleSizes) {
     std::ifstream file(REPORT_TEMPLATE, std::ios::binary);
     const std::vector<std::uint8_t> template_{std::istreambuf_iterator<char>(file), {}};

@@ -1,19 +1,17 @@
 #include "report/report_session.h"
 
-#include <filesystem>
 #include <fstream>
 
 #include "record/record_texts.h"
-#include "report/new_file.h"
 #include "report/report_failure.h"
-#include "report/report_verification.h"
+#include "report/report_publication.h"
 #include "report/report_writer.h"
 
 namespace velmora {
 namespace {
 
 // A PDF file that was cut short lacks its trailer's end mark.
-void checkPdf(const std::string& path) {
+void checkPdf(const std::string& path, const std::string& saveFolder, const std::string& folder) {
     std::ifstream file(path, std::ios::binary);
     std::string start(5, '\0');
     file.read(start.data(), 5);
@@ -24,42 +22,30 @@ void checkPdf(const std::string& path) {
     file.seekg(size - tailSize);
     file.read(tail.data(), tailSize);
     if (!file || start != "%PDF-" || tail.find("%%EOF") == std::string::npos) {
-        throw ReportFailure("保存的 PDF 报告不完整（磁盘可能已满）：" + path);
+        requireRoomToSave(saveFolder);
+        throw ReportFailure("保存的 PDF 报告不完整（磁盘可能已满）：" + folder);
     }
 }
 
-// The files of one report, claimed under the first name of the record's test that is free for
-// all of them, and removed again unless the report is finished.
-class ClaimedFiles {
+// Notes the files of the report being written for a second signal to remove, for as long as the
+// report is in progress.
+class InProgress {
   public:
-    ClaimedFiles(const std::string& folder, const std::string& name, bool pdf)
-        : paths_(claimNewFiles(
-              folder, name,
-              pdf ? std::vector<std::string>{".doc", ".pdf"} : std::vector<std::string>{".doc"})) {}
-    ~ClaimedFiles() {
-        if (!finished_) {
-            removeAll();
+    InProgress(FilesInProgress* files, const std::vector<std::string>& saved) : files_(files) {
+        if (files_ != nullptr) {
+            files_->note(saved);
         }
     }
-    ClaimedFiles(const ClaimedFiles&) = delete;
-    ClaimedFiles& operator=(const ClaimedFiles&) = delete;
-
-    const std::string& doc() const { return paths_.front(); }
-    const std::string& pdf() const { return paths_.back(); }
-    const std::vector<std::string>& all() const { return paths_; }
-    void finish() { finished_ = true; }
+    ~InProgress() {
+        if (files_ != nullptr) {
+            files_->clear();
+        }
+    }
+    InProgress(const InProgress&) = delete;
+    InProgress& operator=(const InProgress&) = delete;
 
   private:
-    void removeAll() {
-        for (const std::string& path : paths_) {
-            std::error_code ignored;
-            std::filesystem::remove(path, ignored);
-        }
-        paths_.clear();
-    }
-
-    std::vector<std::string> paths_;
-    bool finished_ = false;
+    FilesInProgress* files_;
 };
 
 }  // namespace
@@ -75,12 +61,14 @@ std::string testReportName(const TestRecord& r) {
 }
 
 ReportSession::ReportSession(std::string templateFile, std::string folder,
-                             OfficeStarter startOffice, bool pdf, std::function<void()> checkpoint)
+                             OfficeStarter startOffice, bool pdf, std::function<void()> checkpoint,
+                             FilesInProgress* filesInProgress)
     : templateFile_(std::move(templateFile)),
       folder_(std::move(folder)),
       startOffice_(std::move(startOffice)),
       pdf_(pdf),
-      checkpoint_(std::move(checkpoint)) {}
+      checkpoint_(std::move(checkpoint)),
+      filesInProgress_(filesInProgress) {}
 
 ReportSession::~ReportSession() = default;
 
@@ -99,17 +87,25 @@ std::vector<std::string> ReportSession::write(const TestRecord& record) {
     documentOpen_ = true;
     typeReport(*office_, templateFile_, record);
     checkpoint();
-    ClaimedFiles files(folder_, testReportName(record), pdf_);
-    office_->saveFirstDocumentAs(files.doc());
-    verifyReport(files.doc());
+    const std::string saveFolder = office_->saveFolder();
+    std::vector<std::string> saved{savedFileIn(*office_, "report.doc")};
+    if (pdf_) {
+        saved.push_back(savedFileIn(*office_, "report.pdf"));
+    }
+    const InProgress inProgress(filesInProgress_, saved);
+    requireRoomToSave(saveFolder);
+    office_->saveFirstDocumentAs(saved.front());
+    checkSavedReport(saved.front(), saveFolder, folder_);
     checkpoint();
     if (pdf_) {
-        office_->saveFirstDocumentAsPdf(files.pdf());
-        checkPdf(files.pdf());
+        office_->saveFirstDocumentAsPdf(saved.back());
+        checkPdf(saved.back(), saveFolder, folder_);
         checkpoint();
     }
-    files.finish();
-    return files.all();
+    return publishReport(
+        saved, folder_, testReportName(record),
+        pdf_ ? std::vector<std::string>{".doc", ".pdf"} : std::vector<std::string>{".doc"},
+        filesInProgress_);
 }
 
 void ReportSession::dropOffice() {

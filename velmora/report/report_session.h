@@ -7,6 +7,7 @@
 
 #include "office/office_automation.h"
 #include "record/test_record.h"
+#include "report/files_in_progress.h"
 
 namespace velmora {
 
@@ -14,12 +15,15 @@ namespace velmora {
 std::string testReportName(const TestRecord& record);
 
 // Reports of many records typed in one office session, each named after its own test in one
-// folder and never written over an existing file. `checkpoint` runs between the office's steps
-// and may throw to end the session early: the report in progress is then removed.
+// folder and never written over an existing file. The office saves into its own folder; the
+// report folder gets the files only once they are checked. `checkpoint` runs between the
+// office's steps and may throw to end the session early: the report in progress is then left
+// out. The files of the report in progress are noted in `filesInProgress` when given.
 class ReportSession {
   public:
     ReportSession(std::string templateFile, std::string folder, OfficeStarter startOffice, bool pdf,
-                  std::function<void()> checkpoint = {});
+                  std::function<void()> checkpoint = {},
+                  FilesInProgress* filesInProgress = nullptr);
     ~ReportSession();
     ReportSession(const ReportSession&) = delete;
     ReportSession& operator=(const ReportSession&) = delete;
@@ -41,6 +45,7 @@ class ReportSession {
     OfficeStarter startOffice_;
     bool pdf_;
     std::function<void()> checkpoint_;
+    FilesInProgress* filesInProgress_;
     std::unique_ptr<OfficeAutomation> office_;
     bool documentOpen_ = false;
 };

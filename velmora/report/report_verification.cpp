@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <optional>
 #include <set>
+#include <stdexcept>
 #include <vector>
 
 #include "report/report_failure.h"
@@ -22,10 +24,40 @@
 namespace velmora {
 namespace {
 
-std::vector<std::uint8_t> contentOf(const std::string& path) {
-    std::ifstream file(fileSystemPath(path), std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
+// Far above any template or report (bg.doc is some 30 KiB); a larger file is refused unread,
+// whatever its header claims.
+constexpr std::uintmax_t largestWordFile = std::uintmax_t{64} << 20;
+
+// A Word file on the disk, read piece by piece as the reader asks.
+class WordFile final : public Word97Source {
+  public:
+    // Throws std::runtime_error for anything but a regular file of at most largestWordFile.
+    explicit WordFile(const std::string& path) : in_(fileSystemPath(path), std::ios::binary) {
+        std::error_code error;
+        const std::filesystem::path file = fileSystemPath(path);
+        size_ = std::filesystem::file_size(file, error);
+        if (error || !std::filesystem::is_regular_file(file, error) || size_ > largestWordFile ||
+            !in_) {
+            throw std::runtime_error("not a Word file of a sensible size");
+        }
+    }
+
+    std::uint64_t size() const override { return size_; }
+
+    std::vector<std::uint8_t> read(std::uint64_t at, std::size_t count) const override {
+        std::vector<std::uint8_t> bytes(count);
+        in_.seekg(static_cast<std::streamoff>(at));
+        in_.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count));
+        if (static_cast<std::size_t>(in_.gcount()) != count) {
+            throw std::runtime_error("a Word file cut short while it was read");
+        }
+        return bytes;
+    }
+
+  private:
+    mutable std::ifstream in_;
+    std::uintmax_t size_ = 0;
+};
 
 // Word finds bookmarks without regard to case; the names are plain ASCII.
 std::string lowerCase(std::string name) {
@@ -62,30 +94,77 @@ bool flushToDisk(const std::string& path) {
 #endif
 }
 
+// The bookmark names of a Word 97 document, in lower case.
+std::set<std::string> bookmarksOf(const Word97Content& content) {
+    std::set<std::string> found;
+    for (const std::string& name : content.bookmarkNames) {
+        found.insert(lowerCase(name));
+    }
+    return found;
+}
+
+// The first field of the text that brings in content from outside the document (a picture or
+// text from a file or a web server, a link to another program's data); empty when there is none.
+std::string externalContentField(const std::string& text) {
+    static const std::set<std::string> fetching{
+        "INCLUDEPICTURE", "INCLUDETEXT", "INCLUDE", "LINK", "DDE", "DDEAUTO", "IMPORT"};
+    constexpr char fieldBegins = 0x13;
+    for (std::size_t at = text.find(fieldBegins); at != std::string::npos;
+         at = text.find(fieldBegins, at + 1)) {
+        const std::size_t first = text.find_first_not_of(' ', at + 1);
+        if (first == std::string::npos) {
+            break;
+        }
+        std::size_t last = first;
+        while (last < text.size() && std::isalpha(static_cast<unsigned char>(text[last]))) {
+            ++last;
+        }
+        std::string word = text.substr(first, last - first);
+        std::transform(word.begin(), word.end(), word.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        if (fetching.contains(word)) {
+            return word;
+        }
+    }
+    return {};
+}
+
+// The first bookmark of the report that the names lack; nothing when all are there.
+std::optional<std::string> firstMissingBookmark(const std::set<std::string>& found) {
+    for (const ReportField& field : reportFields(TestRecord{})) {
+        if (!found.contains(lowerCase(field.bookmark))) {
+            return field.bookmark;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void checkReportTemplate(const std::string& templatePath) {
+    Word97Content content;
     try {
-        word97BookmarkNames(contentOf(templatePath));
+        content = readWord97(WordFile(templatePath));
     } catch (const std::exception&) {  // whatever the bytes make the reader do
         throw ReportFailure("报告模板不是 Word 97 文档：" + templatePath);
+    }
+    if (const auto missing = firstMissingBookmark(bookmarksOf(content))) {
+        throw ReportFailure("报告模板中缺少书签 " + *missing + "。");
+    }
+    // The office would fetch it for every report, from wherever the template points to.
+    if (const std::string field = externalContentField(content.text); !field.empty()) {
+        throw ReportFailure("报告模板引用了外部内容（" + field + "），不能使用：" + templatePath);
     }
 }
 
 void verifyReport(const std::string& reportPath) {
     const ReportFailure incomplete("保存的试验报告不完整（磁盘可能已满）：" + reportPath);
-    std::set<std::string> found;
     try {
-        for (const std::string& name : word97BookmarkNames(contentOf(reportPath))) {
-            found.insert(lowerCase(name));
+        if (firstMissingBookmark(bookmarksOf(readWord97(WordFile(reportPath))))) {
+            throw incomplete;
         }
     } catch (const std::exception&) {  // whatever the bytes make the reader do
         throw incomplete;
-    }
-    for (const ReportField& field : reportFields(TestRecord{})) {
-        if (!found.contains(lowerCase(field.bookmark))) {
-            throw incomplete;
-        }
     }
     if (!flushToDisk(reportPath)) {
         throw incomplete;

@@ -5,6 +5,7 @@
 #include "report/report_fields.h"
 #include "report/report_locations.h"
 #include "report/report_path.h"
+#include "report/report_publication.h"
 #include "report/report_verification.h"
 #include "system/utf8_path.h"
 
@@ -37,6 +38,21 @@ void typeReport(OfficeAutomation& office, const std::string& templateFile,
     }
 }
 
+std::string savedFileIn(const OfficeAutomation& office, const std::string& name) {
+    return joinPath(office.saveFolder(), name);
+}
+
+void checkSavedReport(const std::string& savedFile, const std::string& saveFolder,
+                      const std::string& reportFolder) {
+    try {
+        verifyReport(savedFile);
+    } catch (const ReportFailure&) {
+        // The office may return normally from a save cut short by a full disk.
+        requireRoomToSave(saveFolder);
+        throw ReportFailure("保存的试验报告不完整（磁盘可能已满）：" + reportFolder);
+    }
+}
+
 std::string writeReport(const TestRecord& record, const std::string& templateFile,
                         const std::string& reportFolder, const OfficeStarter& startOffice,
                         const Clock& now) {
@@ -45,18 +61,17 @@ std::string writeReport(const TestRecord& record, const std::string& templateFil
 
     const std::unique_ptr<OfficeAutomation> office = startOffice();
     typeReport(*office, templateFile, record);
-    const std::string report = claimNewFiles(reportFolder, timeStamp(now()), {".doc"}).front();
-    // The export fails as a whole, a refused quit included: no report is left of a failed one.
-    try {
-        office->saveFirstDocumentAs(report);
-        office->quit();
-        verifyReport(report);
-    } catch (...) {
-        std::error_code ignored;
-        std::filesystem::remove(fileSystemPath(report), ignored);
-        throw;
-    }
-    return report;
+    // The office saves into its own folder; the report folder only ever sees the verified
+    // report, under its name.
+    const std::string name = timeStamp(now());
+    const std::string saveFolder = office->saveFolder();
+    const std::string saved = savedFileIn(*office, "report.doc");
+    requireRoomToSave(saveFolder);
+    office->saveFirstDocumentAs(saved);
+    // The export fails as a whole, a refused quit included.
+    office->quit();
+    checkSavedReport(saved, saveFolder, reportFolder);
+    return publishReport({saved}, reportFolder, name, {".doc"}).front();
 }
 
 }  // namespace velmora

@@ -24,12 +24,19 @@ void prepareReportFolder(const std::string& folder);
 void typeReport(OfficeAutomation& office, const std::string& templateFile,
                 const TestRecord& record);
 
+// The path of a file of the given name in the office's save folder.
+std::string savedFileIn(const OfficeAutomation& office, const std::string& name);
+// Verifies a report the office saved; throws ReportFailure naming the report folder, the one
+// for a full disk when the save folder's disk is full.
+void checkSavedReport(const std::string& savedFile, const std::string& saveFolder,
+                      const std::string& reportFolder);
+
 // Types the record into the template and saves the result as a new report in the report folder,
-// which is created when missing; returns the report's path. The
-// template and the folder are checked before the office starts, and the report counts only once
-// it is verified and on the disk. Paths are UTF-8. Throws ReportFailure or OfficeFailure when a
-// step fails: the office is ended by then and no report is left behind. An existing report is
-// never written over.
+// which is created when missing; returns the report's path. The template and the folder are
+// checked before the office starts. The office saves into its own folder; the report is
+// verified and flushed there and only then given its name in the report folder. Paths are
+// UTF-8. Throws ReportFailure or OfficeFailure when a step fails: the office is ended by then
+// and no report is left behind. An existing report is never written over.
 std::string writeReport(const TestRecord& record, const std::string& templateFile,
                         const std::string& reportFolder, const OfficeStarter& startOffice,
                         const Clock& now = currentLocalTime);

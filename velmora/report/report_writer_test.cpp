@@ -11,8 +11,10 @@
 #include "record/record_decoder.h"
 #include "record/record_encoder.h"
 #include "report/report_fields.h"
+#include "report/report_path.h"
 #include "support/fake_office.h"
 #include "support/scratch_folder.h"
+#include "support/template_bytes.h"
 
 namespace velmora {
 namespace {
@@ -83,7 +85,7 @@ TEST_F(WriteReport, TypesEveryFieldAtItsBookmarkThenSavesUnderTheStampAndQuits) 
         expected.push_back("goto " + field.bookmark);
         expected.push_back("type " + field.text);
     }
-    expected.push_back("save " + expectedPath);
+    expected.push_back("save " + joinPath(log.saveFolder, "report.doc"));
     expected.push_back("quit");
     EXPECT_EQ(log.calls, expected);
     EXPECT_EQ(log.ended, 1);
@@ -147,13 +149,33 @@ TEST_F(WriteReport, TemplateThatIsNotAWord97DocumentStartsNoOffice) {
     }
 }
 
+// Found by our own reader before any office starts: a missing bookmark costs no office start, a
+// linked picture is never fetched, and a huge file with a sound header is refused unread.
+TEST_F(WriteReport, TemplateMissingABookmarkLinkingOutOrFarTooLargeStartsNoOffice) {
+    const std::string word97 = contentOf(REPORT_TEMPLATE);
+    std::ofstream(templateFile(), std::ios::binary)
+        << testing::withBookmarkRenamed(word97, "nysj", "nysx");
+    EXPECT_EQ(failureOfWrite(), "报告模板中缺少书签 nysj。");
+
+    std::filesystem::copy_file(TEST_TEMPLATES "/external-picture.doc", templateFile(),
+                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(failureOfWrite(),
+              "报告模板引用了外部内容（INCLUDEPICTURE），不能使用：" + templateFile().string());
+
+    std::filesystem::copy_file(REPORT_TEMPLATE, templateFile(),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::resize_file(templateFile(), std::uintmax_t{2} << 30);  // sparse
+    EXPECT_EQ(failureOfWrite(), "报告模板不是 Word 97 文档：" + templateFile().string());
+    EXPECT_EQ(log.started, 0);
+    EXPECT_FALSE(std::filesystem::exists(temp()));
+}
+
 TEST_F(WriteReport, IncompleteSavedReportIsRemovedAndTold) {
     const std::size_t templateSize = contentOf(REPORT_TEMPLATE).size();
     for (const std::size_t savedBytes :
          {std::size_t{0}, std::size_t{512}, templateSize / 2, templateSize - 512}) {
         log.savedBytesLimit = savedBytes;
-        EXPECT_EQ(failureOfWrite(), "保存的试验报告不完整（磁盘可能已满）：" +
-                                        (temp() / "20110704-150309.doc").string())
+        EXPECT_EQ(failureOfWrite(), "保存的试验报告不完整（磁盘可能已满）：" + temp().string())
             << savedBytes << " bytes saved";
         EXPECT_EQ(log.calls.back(), "quit");
         EXPECT_THAT(filesIn(temp()), IsEmpty());

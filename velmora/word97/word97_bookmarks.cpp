@@ -35,26 +35,44 @@ std::uint32_t u32(const Bytes& b, std::size_t at) {
     return readLe(b, at, 4);
 }
 
-// The compound file (OLE2) container that holds a .doc file's streams.
+// A file held in memory.
+class MemorySource final : public Word97Source {
+  public:
+    explicit MemorySource(const Bytes& bytes) : bytes_(bytes) {}
+    std::uint64_t size() const override { return bytes_.size(); }
+    Bytes read(std::uint64_t at, std::size_t count) const override {
+        const auto first = bytes_.begin() + static_cast<std::ptrdiff_t>(at);
+        return Bytes(first, first + static_cast<std::ptrdiff_t>(count));
+    }
+
+  private:
+    const Bytes& bytes_;
+};
+
+// The compound file (OLE2) container that holds a .doc file's streams. Only the sectors of the
+// tables and streams it is asked for are read.
 class CompoundFile {
   public:
-    explicit CompoundFile(const Bytes& file) : file_(file) {
+    explicit CompoundFile(const Word97Source& file) : file_(file), fileSize_(file.size()) {
         static const std::uint8_t signature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-        if (file.size() < 512 ||
-            !std::equal(std::begin(signature), std::end(signature), file.begin())) {
+        if (fileSize_ < 512) {
+            notWord97("no compound file signature");
+        }
+        header_ = file.read(0, 512);
+        if (!std::equal(std::begin(signature), std::end(signature), header_.begin())) {
             notWord97("no compound file signature");
         }
         // Version 3 files have 512-byte sectors, version 4 files 4096-byte ones; mini sectors
         // are always 64 bytes. Anything else is no file Word wrote.
-        const std::uint16_t sectorShift = u16(file, 0x1E);
-        if ((sectorShift != 9 && sectorShift != 12) || u16(file, 0x20) != 6) {
+        const std::uint16_t sectorShift = u16(header_, 0x1E);
+        if ((sectorShift != 9 && sectorShift != 12) || u16(header_, 0x20) != 6) {
             notWord97("unknown sector size");
         }
         sectorSize_ = std::size_t{1} << sectorShift;
-        miniCutoff_ = u32(file, 0x38);
+        miniCutoff_ = u32(header_, 0x38);
         readFat();
-        directory_ = chain(u32(file, 0x30), false);
-        miniFat_ = toEntries(chain(u32(file, 0x3C), false));
+        directory_ = chain(u32(header_, 0x30), false);
+        miniFat_ = toEntries(chain(u32(header_, 0x3C), false));
         miniStream_ = chain(u32(entry(0), 0x74), false);
     }
 
@@ -83,7 +101,14 @@ class CompoundFile {
   private:
     static constexpr std::uint32_t endOfChain = 0xFFFFFFFE;
 
-    std::size_t sectorOffset(std::uint32_t sector) const { return (sector + 1) * sectorSize_; }
+    // A sector of the file, which must lie inside it.
+    Bytes sectorBytes(std::uint32_t sector) const {
+        const std::uint64_t at = (std::uint64_t{sector} + 1) * sectorSize_;
+        if (at > fileSize_ || sectorSize_ > fileSize_ - at) {
+            notWord97("sector past the end");
+        }
+        return file_.read(at, sectorSize_);
+    }
 
     static std::vector<std::uint32_t> toEntries(const Bytes& bytes) {
         std::vector<std::uint32_t> entries;
@@ -96,27 +121,27 @@ class CompoundFile {
     void readFat() {
         std::vector<std::uint32_t> fatSectors;
         for (std::size_t i = 0; i < 109; ++i) {
-            fatSectors.push_back(u32(file_, 0x4C + 4 * i));
+            fatSectors.push_back(u32(header_, 0x4C + 4 * i));
         }
         const std::size_t perSector = sectorSize_ / 4;
         // No table can name more sectors than the file holds.
-        const std::size_t sectorsInFile = file_.size() / sectorSize_;
-        const std::uint32_t difatSectors = u32(file_, 0x48);
-        const std::uint32_t fatSectorCount = u32(file_, 0x2C);
+        const std::uint64_t sectorsInFile = fileSize_ / sectorSize_;
+        const std::uint32_t difatSectors = u32(header_, 0x48);
+        const std::uint32_t fatSectorCount = u32(header_, 0x2C);
         if (difatSectors > sectorsInFile || fatSectorCount > sectorsInFile) {
             notWord97("more sectors named than the file holds");
         }
-        std::uint32_t difat = u32(file_, 0x44);
+        std::uint32_t difat = u32(header_, 0x44);
         for (std::uint32_t n = difatSectors; n > 0 && difat < endOfChain; --n) {
+            const Bytes sector = sectorBytes(difat);
             for (std::size_t i = 0; i + 1 < perSector; ++i) {
-                fatSectors.push_back(u32(file_, sectorOffset(difat) + 4 * i));
+                fatSectors.push_back(u32(sector, 4 * i));
             }
-            difat = u32(file_, sectorOffset(difat) + 4 * (perSector - 1));
+            difat = u32(sector, 4 * (perSector - 1));
         }
         fatSectors.resize(fatSectorCount);
         for (const std::uint32_t sector : fatSectors) {
-            const std::vector<std::uint32_t> entries =
-                toEntries(slice(file_, sectorOffset(sector), sectorSize_));
+            const std::vector<std::uint32_t> entries = toEntries(sectorBytes(sector));
             fat_.insert(fat_.end(), entries.begin(), entries.end());
         }
     }
@@ -134,11 +159,11 @@ class CompoundFile {
         const std::vector<std::uint32_t>& table = mini ? miniFat_ : fat_;
         Bytes data;
         for (std::uint32_t sector = first; sector < endOfChain;) {
-            if (sector >= table.size() || data.size() > file_.size()) {
+            if (sector >= table.size() || data.size() > fileSize_) {
                 notWord97("broken sector chain");
             }
             const Bytes piece = mini ? slice(miniStream_, sector * miniSectorSize, miniSectorSize)
-                                     : slice(file_, sectorOffset(sector), sectorSize_);
+                                     : sectorBytes(sector);
             data.insert(data.end(), piece.begin(), piece.end());
             sector = table[sector];
         }
@@ -147,7 +172,9 @@ class CompoundFile {
 
     Bytes entry(std::size_t index) const { return slice(directory_, index * 128, 128); }
 
-    const Bytes& file_;
+    const Word97Source& file_;
+    std::uint64_t fileSize_;
+    Bytes header_;
     std::size_t sectorSize_ = 512;
     static constexpr std::size_t miniSectorSize = 64;
     std::uint32_t miniCutoff_ = 4096;
@@ -197,7 +224,8 @@ Bytes tableAt(const Bytes& document, const Bytes& table, std::size_t fibOffset) 
 }
 
 // The document's text, as the piece table places it: every piece must lie inside the Word stream.
-void checkTextPieces(const Bytes& document, const Bytes& clx) {
+// Characters beyond ASCII read as '?'.
+std::string documentText(const Bytes& document, const Bytes& clx) {
     std::size_t at = 0;
     while (at < clx.size() && clx[at] == 0x01) {  // formatting of the pieces
         at += 3 + u16(clx, at + 1);
@@ -211,15 +239,28 @@ void checkTextPieces(const Bytes& document, const Bytes& clx) {
         notWord97("broken piece table");
     }
     const std::size_t pieces = (size - 4) / 12;
+    std::string text;
     for (std::size_t i = 0; i < pieces; ++i) {
-        const std::size_t characters = u32(clx, start + 4 * (i + 1)) - u32(clx, start + 4 * i);
+        const std::uint32_t first = u32(clx, start + 4 * i);
+        const std::uint32_t last = u32(clx, start + 4 * (i + 1));
+        if (last < first) {
+            notWord97("broken piece table");
+        }
+        const std::size_t characters = last - first;
         const std::uint32_t fc = u32(clx, start + 4 * (pieces + 1) + 8 * i + 2);
         const bool compressed = (fc & 0x40000000) != 0;
-        const std::size_t first = compressed ? (fc & 0x3FFFFFFF) / 2 : fc;
-        if (first + characters * (compressed ? 1 : 2) > document.size()) {
+        const std::size_t offset = compressed ? (fc & 0x3FFFFFFF) / 2 : fc;
+        const std::size_t width = compressed ? 1 : 2;
+        if (!inside(document, offset, characters * width)) {
             notWord97("text past the end of the Word stream");
         }
+        for (std::size_t c = 0; c < characters; ++c) {
+            const std::uint32_t code =
+                readLe(document, offset + c * width, static_cast<int>(width));
+            text.push_back(code < 0x80 ? static_cast<char>(code) : '?');
+        }
     }
+    return text;
 }
 
 // The 512-byte pages of character and paragraph formatting that a bin table names.
@@ -238,7 +279,7 @@ void checkFormattingPages(const Bytes& document, const Bytes& binTable) {
 
 }  // namespace
 
-std::vector<std::string> word97BookmarkNames(const Bytes& file) {
+Word97Content readWord97(const Word97Source& file) {
     const CompoundFile container(file);
     const Bytes document = container.stream(u"WordDocument");
     if (u16(document, 0) != 0xA5EC) {
@@ -249,21 +290,21 @@ std::vector<std::string> word97BookmarkNames(const Bytes& file) {
     for (const std::size_t fc : {fcStshf, fcPlcfBkf, fcPlcfBkl, fcDop}) {
         tableAt(document, table, fc);
     }
-    checkTextPieces(document, tableAt(document, table, fcClx));
+    Word97Content content;
+    content.text = documentText(document, tableAt(document, table, fcClx));
     checkFormattingPages(document, tableAt(document, table, fcPlcfBteChpx));
     checkFormattingPages(document, tableAt(document, table, fcPlcfBtePapx));
 
     // The bookmark names: an extended string table (UTF-16).
     const Bytes names = tableAt(document, table, fcSttbfBkmk);
     if (names.empty()) {
-        return {};
+        return content;
     }
     if (u16(names, 0) != 0xFFFF) {
         notWord97("bookmark table is not extended");
     }
     const std::size_t count = u16(names, 2);
     const std::size_t extraBytes = u16(names, 4);
-    std::vector<std::string> found;
     std::size_t next = 6;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t length = u16(names, next);
@@ -271,10 +312,18 @@ std::vector<std::string> word97BookmarkNames(const Bytes& file) {
         for (std::size_t k = 0; k < length; ++k) {
             name.push_back(static_cast<char16_t>(u16(names, next + 2 + 2 * k)));
         }
-        found.push_back(utf8(name));
+        content.bookmarkNames.push_back(utf8(name));
         next += 2 + 2 * length + extraBytes;
     }
-    return found;
+    return content;
+}
+
+Word97Content readWord97(const Bytes& file) {
+    return readWord97(MemorySource(file));
+}
+
+std::vector<std::string> word97BookmarkNames(const Bytes& file) {
+    return readWord97(file).bookmarkNames;
 }
 
 }  // namespace velmora

@@ -12,4 +12,26 @@ namespace velmora {
 // tables named here all lie inside the file.
 std::vector<std::string> word97BookmarkNames(const std::vector<std::uint8_t>& file);
 
+// What this program reads of a Word 97 document.
+struct Word97Content {
+    std::vector<std::string> bookmarkNames;
+    // The text as the piece table places it, fields' instructions included (between the marks
+    // 0x13 and 0x14 or 0x15); characters beyond ASCII read as '?'.
+    std::string text;
+};
+// Where the reader takes a file's bytes from: it reads only the pieces it needs (the header, the
+// sector tables, the directory and the two streams), never the whole file.
+class Word97Source {
+  public:
+    virtual ~Word97Source() = default;
+    virtual std::uint64_t size() const = 0;
+    // The bytes [at, at + count), which lie inside the file; throws std::runtime_error when they
+    // cannot be read.
+    virtual std::vector<std::uint8_t> read(std::uint64_t at, std::size_t count) const = 0;
+};
+
+// Reads a Word 97 document as word97BookmarkNames does, and its text besides.
+Word97Content readWord97(const Word97Source& file);
+Word97Content readWord97(const std::vector<std::uint8_t>& file);
+
 }  // namespace velmora

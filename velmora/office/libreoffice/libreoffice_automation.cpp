@@ -6,6 +6,7 @@
 #include <com/sun/star/connection/Connector.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/document/UpdateDocMode.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
@@ -66,6 +67,11 @@ std::filesystem::path installedOfficeProgram() {
         }
     }
     return {};
+}
+
+std::string utf8Path(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
 }
 
 OUString toUno(const std::string& text) {
@@ -136,6 +142,10 @@ class Deadline {
     std::thread watcher_;
 };
 
+struct MissingBookmark : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // The template's name of a bookmark, found without regard to case as Word finds it.
 OUString bookmarkNamed(const Reference<css::container::XNameAccess>& bookmarks,
                        const std::string& name) {
@@ -144,7 +154,7 @@ OUString bookmarkNamed(const Reference<css::container::XNameAccess>& bookmarks,
             return candidate;
         }
     }
-    throw OfficeFailure("报告模板中缺少书签 " + name + "。");
+    throw MissingBookmark("报告模板中缺少书签 " + name + "。");
 }
 
 class LibreOfficeAutomation final : public OfficeAutomation {
@@ -163,15 +173,19 @@ class LibreOfficeAutomation final : public OfficeAutomation {
     // itself; an office that does not end in time is killed.
     ~LibreOfficeAutomation() override { end(); }
 
+    std::string saveFolder() const override { return utf8Path(profile_.saveFolder()); }
+
     void openDocument(const std::string& path) override {
         const auto arguments = properties({
             property("Hidden", css::uno::Any(true)),
             property("ReadOnly", css::uno::Any(true)),
             // The template is a Word 97 document; the office imports nothing else as one.
             property("FilterName", css::uno::Any(OUString("MS Word 97"))),
-            // The template comes from outside; nothing in it may run.
+            // The template comes from outside; nothing in it may run, and links in it are not
+            // brought up to date.
             property("MacroExecutionMode",
                      css::uno::Any(css::document::MacroExecMode::NEVER_EXECUTE)),
+            property("UpdateDocMode", css::uno::Any(css::document::UpdateDocMode::NO_UPDATE)),
         });
         const std::string failure = "无法打开报告模板：" + path;
         call(failure, [&] {
@@ -183,14 +197,20 @@ class LibreOfficeAutomation final : public OfficeAutomation {
     }
 
     void goToBookmark(const std::string& name) override {
-        call("无法定位报告模板中的书签 " + name, [&] {
-            const Reference<css::text::XBookmarksSupplier> supplier(document_, UNO_QUERY_THROW);
-            const Reference<css::container::XNameAccess> bookmarks = supplier->getBookmarks();
-            const Reference<css::text::XTextContent> bookmark(
-                bookmarks->getByName(bookmarkNamed(bookmarks, name)), UNO_QUERY_THROW);
-            const Reference<css::text::XTextRange> anchor = bookmark->getAnchor();
-            selection_ = anchor->getText()->createTextCursorByRange(anchor);
-        });
+        try {
+            call("无法定位报告模板中的书签 " + name, [&] {
+                const Reference<css::text::XBookmarksSupplier> supplier(document_, UNO_QUERY_THROW);
+                const Reference<css::container::XNameAccess> bookmarks = supplier->getBookmarks();
+                const Reference<css::text::XTextContent> bookmark(
+                    bookmarks->getByName(bookmarkNamed(bookmarks, name)), UNO_QUERY_THROW);
+                const Reference<css::text::XTextRange> anchor = bookmark->getAnchor();
+                selection_ = anchor->getText()->createTextCursorByRange(anchor);
+            });
+        } catch (const MissingBookmark& missing) {
+            // The template's fault: the office answered soundly and its profile stays kept.
+            profile_.failedForAnotherCause();
+            throw OfficeFailure(missing.what());
+        }
     }
 
     void typeText(const std::string& text) override {
@@ -310,21 +330,32 @@ class LibreOfficeAutomation final : public OfficeAutomation {
         });
     }
 
-    // The office opens its pipe once it has started.
+    // The office opens its pipe once it has started. Only a pipe of our own office is spoken to.
     Reference<css::connection::XConnection> awaitConnection(
         const Reference<css::connection::XConnector>& connector) {
         const OfficeFailure notStarted("办公软件未能启动（LibreOffice 没有响应）。");
         const auto deadline = std::chrono::steady_clock::now() + startPatience;
         bool restarted = false;
         for (;;) {
-            try {
-                const auto connection = connector->connect("pipe,name=" + toUno(profile_.name()));
-                profile_.recordPipes(process_->socketFiles());
-                return connection;
-            } catch (const css::connection::NoConnectException&) {
-                // Not listening yet.
-            } catch (const css::uno::Exception&) {
-                throw notStarted;
+            std::filesystem::path pipe;
+            const OfficePipe found = officePipe(profile_.name(), *process_, pipe);
+            if (found == OfficePipe::foreign) {
+                // Whoever took the pipe's name would be told the template, the records and
+                // the report paths.
+                throw OfficeFailure("办公软件（LibreOffice）的连接管道被另一个用户占用：" +
+                                    pipe.string());
+            }
+            if (found == OfficePipe::ours) {
+                try {
+                    const auto connection =
+                        connector->connect("pipe,name=" + toUno(profile_.name()));
+                    profile_.recordPipes(process_->socketFiles());
+                    return connection;
+                } catch (const css::connection::NoConnectException&) {
+                    // Not accepting yet.
+                } catch (const css::uno::Exception&) {
+                    throw notStarted;
+                }
             }
             // Its pipes are there before it answers; an office killed meanwhile leaves them.
             profile_.recordPipes(process_->socketFiles());

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "office/process/office_profile_rules.h"
 
 namespace velmora {
 
@@ -49,12 +48,44 @@ class OfficeProcess {
     std::optional<int> exitCode_;
 };
 
+// What lies where an office listens on the pipe of the given name.
+enum class OfficePipe {
+    absent,   // nothing yet: the office has not opened it
+    ours,     // a socket of our user that our office listens on, in a folder no one else can change
+    foreign,  // a file of another user, or in a folder others may change: never to be spoken to
+};
+// Where the office's pipe of the name lies and whether it may be spoken to. Always `ours` on
+// Windows, where the pipe is no file.
+OfficePipe officePipe(const std::string& name, const OfficeProcess& office,
+                      std::filesystem::path& where);
+
 // The per-user folder for files that may be thrown away (the XDG cache folder on Linux).
 std::filesystem::path userCacheFolder();
 
-// This program's process.
-ProcessIdentity currentProcess();
-// The start time of the running process with the id; nothing when no process with it runs.
-std::optional<std::uint64_t> processStart(std::uint64_t id);
+// Marks a folder as in use for as long as the object lives: an exclusive lock on a file in the
+// folder, which the system lets go whenever the holder ends, killed or not, whatever process
+// namespace or machine it runs in.
+class FolderLock {
+  public:
+    // Takes the folder's lock, making its lock file when `create`; nothing when the lock is held
+    // already or the lock file is missing.
+    static std::optional<FolderLock> take(const std::filesystem::path& folder, bool create);
+    // The lock file stays where it is; only the lock goes.
+    ~FolderLock();
+    FolderLock(FolderLock&& other) noexcept;
+    FolderLock& operator=(FolderLock&&) = delete;
+    FolderLock(const FolderLock&) = delete;
+
+    // Whether the lock file is still the one locked: a cleanup may have removed the folder
+    // just before the lock was taken.
+    bool stillInPlace() const;
+
+  private:
+    FolderLock(const std::filesystem::path& file, std::intptr_t handle)
+        : file_(file), handle_(handle) {}
+
+    std::filesystem::path file_;
+    std::intptr_t handle_ = -1;
+};
 
 }  // namespace velmora

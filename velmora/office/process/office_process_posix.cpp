@@ -1,7 +1,9 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -206,6 +208,34 @@ std::vector<std::filesystem::path> OfficeProcess::socketFiles() const {
     return files;
 }
 
+OfficePipe officePipe(const std::string& name, const OfficeProcess& office,
+                      std::filesystem::path& where) {
+    const uid_t user = geteuid();
+    const std::string file = "OSL_PIPE_" + std::to_string(user) + "_" + name;
+    // The office's runtime puts its pipes into the first of these folders it can write to.
+    for (const std::filesystem::path folder : {"/tmp", "/var/tmp"}) {
+        struct stat pipe {};
+        if (lstat((folder / file).c_str(), &pipe) != 0) {
+            continue;
+        }
+        where = folder / file;
+        // Another user can neither remove nor replace our file in a folder that is sticky or
+        // that only we and root may write to, so what is checked here is what is spoken to.
+        struct stat place {};
+        const bool guarded =
+            lstat(folder.c_str(), &place) == 0 && S_ISDIR(place.st_mode) &&
+            (place.st_uid == user || place.st_uid == 0) &&
+            ((place.st_mode & S_ISVTX) != 0 || (place.st_mode & (S_IWGRP | S_IWOTH)) == 0);
+        if (!guarded || !S_ISSOCK(pipe.st_mode) || pipe.st_uid != user) {
+            return OfficePipe::foreign;
+        }
+        const auto bound = office.socketFiles();
+        return std::find(bound.begin(), bound.end(), where) != bound.end() ? OfficePipe::ours
+                                                                           : OfficePipe::absent;
+    }
+    return OfficePipe::absent;
+}
+
 std::filesystem::path userCacheFolder() {
     if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/') {
         return cache;
@@ -219,42 +249,34 @@ std::filesystem::path userCacheFolder() {
     return std::filesystem::temp_directory_path();
 }
 
-std::optional<std::uint64_t> processStart(std::uint64_t id) {
-    // Read with plain calls: a process that ends meanwhile makes the read fail, which the
-    // standard streams would throw at.
-    std::string text;
-    if (const int stat =
-            open(("/proc/" + std::to_string(id) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
-        stat >= 0) {
-        char buffer[1024];
-        const ssize_t got = read(stat, buffer, sizeof buffer);
-        text.assign(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
-        close(stat);
-    }
-    // The program's name, in parentheses, may hold anything; the fields follow the last one.
-    const auto nameEnd = text.rfind(')');
-    if (nameEnd == std::string::npos) {
+std::optional<FolderLock> FolderLock::take(const std::filesystem::path& folder, bool create) {
+    const std::filesystem::path file = folder / "lock";
+    const int descriptor =
+        open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
+    if (descriptor < 0) {
         return std::nullopt;
     }
-    std::istringstream fields(text.substr(nameEnd + 1));
-    std::string state;
-    fields >> state;
-    // The start time is the 22nd field, the 20th after the state.
-    std::string skipped;
-    for (int field = 4; field < 22; ++field) {
-        fields >> skipped;
-    }
-    std::uint64_t started = 0;
-    // A zombie runs nothing any more: it only waits for its parent.
-    if (!(fields >> started) || state == "Z" || state == "X") {
+    if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        close(descriptor);
         return std::nullopt;
     }
-    return started;
+    return FolderLock(file, descriptor);
 }
 
-ProcessIdentity currentProcess() {
-    const auto id = static_cast<std::uint64_t>(getpid());
-    return {id, processStart(id).value_or(0)};
+FolderLock::FolderLock(FolderLock&& other) noexcept
+    : file_(std::move(other.file_)), handle_(std::exchange(other.handle_, -1)) {}
+
+FolderLock::~FolderLock() {
+    if (handle_ >= 0) {
+        close(static_cast<int>(handle_));
+    }
+}
+
+bool FolderLock::stillInPlace() const {
+    struct stat locked {};
+    struct stat named {};
+    return fstat(static_cast<int>(handle_), &locked) == 0 && lstat(file_.c_str(), &named) == 0 &&
+           locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
 }
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <string>
+#include <utility>
 
 #include "office/office_automation.h"
 #include "office/process/office_process.h"
@@ -144,6 +145,10 @@ std::vector<std::filesystem::path> OfficeProcess::socketFiles() const {
     return {};
 }
 
+OfficePipe officePipe(const std::string&, const OfficeProcess&, std::filesystem::path&) {
+    return OfficePipe::ours;
+}
+
 std::filesystem::path userCacheFolder() {
     if (const wchar_t* local = _wgetenv(L"LOCALAPPDATA"); local != nullptr && local[0] != L'\0') {
         return local;
@@ -151,25 +156,30 @@ std::filesystem::path userCacheFolder() {
     return std::filesystem::temp_directory_path();
 }
 
-std::optional<std::uint64_t> processStart(std::uint64_t id) {
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(id));
-    if (process == nullptr) {
+std::optional<FolderLock> FolderLock::take(const std::filesystem::path& folder, bool create) {
+    const std::filesystem::path file = folder / "lock";
+    // Opened without sharing: no one else opens the file while we hold it.
+    const HANDLE handle =
+        CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                    create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
         return std::nullopt;
     }
-    DWORD code = 0;
-    FILETIME created{}, exited{}, kernel{}, user{};
-    const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE &&
-                         GetProcessTimes(process, &created, &exited, &kernel, &user);
-    CloseHandle(process);
-    if (!running) {
-        return std::nullopt;
-    }
-    return (std::uint64_t{created.dwHighDateTime} << 32) | created.dwLowDateTime;
+    return FolderLock(file, reinterpret_cast<std::intptr_t>(handle));
 }
 
-ProcessIdentity currentProcess() {
-    const std::uint64_t id = GetCurrentProcessId();
-    return {id, processStart(id).value_or(0)};
+FolderLock::FolderLock(FolderLock&& other) noexcept
+    : file_(std::move(other.file_)), handle_(std::exchange(other.handle_, -1)) {}
+
+FolderLock::~FolderLock() {
+    if (handle_ != -1) {
+        CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    }
+}
+
+bool FolderLock::stillInPlace() const {
+    // A file held open without sharing cannot be removed.
+    return true;
 }
 
 }  // namespace velmora

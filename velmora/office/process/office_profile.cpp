@@ -1,7 +1,6 @@
 #include "office/process/office_profile.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -39,20 +38,71 @@ std::string officeVersion(const fs::path& officeProgram) {
     return text.substr(start + 7, end - start - 7);
 }
 
-// Without a record of the version it last ran, the office takes every start for the first one
-// after an upgrade and runs its graphics self-tests: seconds of drawing that an export never
-// shows. Telling it that it has run this version before skips them.
-void markVersionAsRun(const fs::path& profile, const std::string& version) {
+// One setting of the office's user profile.
+struct Setting {
+    const char* path;
+    const char* name;
+    const char* value;
+};
+
+// What an export's office must do whatever the profile it starts from says: lock files would be
+// left behind by an office that is killed, and links are never brought up to date. (Templates
+// with external content are refused before any office starts.)
+constexpr Setting exportSettings[] = {
+    {"/org.openoffice.Office.Common/Misc", "UseLocking", "false"},
+    {"/org.openoffice.Office.Common/Misc", "UseDocumentOOoLockFile", "false"},
+    {"/org.openoffice.Office.Common/Misc", "UseDocumentSystemFileLocking", "false"},
+    {"/org.openoffice.Office.Writer/Content/Update", "Link", "2"},  // never
+};
+
+std::string settingItem(const std::string& path, const std::string& name,
+                        const std::string& value) {
+    return "<item oor:path=\"" + path + "\"><prop oor:name=\"" + name +
+           "\" oor:op=\"fuse\"><value>" + value + "</value></prop></item>\n";
+}
+
+// Puts the export's settings into the profile's record of settings, keeping what the office wrote
+// there before. Without a record of the version it last ran, the office takes every start for
+// the first one after an upgrade and runs its graphics self-tests: seconds of drawing that an
+// export never shows; telling it that it has run this version before skips them.
+void writeExportSettings(const fs::path& profile, const std::string& version) {
+    const fs::path file = profile / "user" / "registrymodifications.xcu";
+    std::string text;
+    {
+        std::ifstream in(file);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string end = "</oor:items>";
+    if (text.find(end) == std::string::npos) {
+        text =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+            "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n" +
+            end + "\n";
+    }
+    std::string missing;
+    const auto add = [&](const std::string& path, const std::string& name,
+                         const std::string& value) {
+        const std::string item = settingItem(path, name, value);
+        // The item as the office writes it back, up to the value.
+        if (text.find(item.substr(0, item.find("<value>"))) == std::string::npos) {
+            missing += item;
+        }
+    };
+    if (!version.empty()) {
+        add("/org.openoffice.Setup/Product", "ooSetupLastVersion", version);
+    }
+    for (const Setting& setting : exportSettings) {
+        add(setting.path, setting.name, setting.value);
+    }
+    if (missing.empty()) {
+        return;
+    }
+    text.insert(text.rfind(end), missing);
     std::error_code error;
-    fs::create_directories(profile / "user", error);
-    std::ofstream(profile / "user" / "registrymodifications.xcu")
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
-           "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
-           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
-           "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" "
-           "oor:op=\"fuse\"><value>"
-        << version << "</value></prop></item>\n</oor:items>\n";
+    fs::create_directories(file.parent_path(), error);
+    std::ofstream(file, std::ios::trunc) << text;
 }
 
 std::vector<std::string> linesOf(const fs::path& file) {
@@ -120,40 +170,71 @@ void removeExportFolder(const fs::path& folder) {
     fs::remove_all(folder, ignored);
 }
 
-// What exports of programs that have ended left behind goes at once. Anything else but what this
-// export uses, such as the profile an earlier version of the office kept or the folder of an
-// earlier version of this program, goes once it has not changed for a day.
+// What exports that have ended left behind goes at once: an export's folder whose lock nothing
+// holds, and the files named after it. Anything else but what this export uses, such as the
+// profile an earlier version of the office kept, the folder of an earlier version of this
+// program or an export's folder that never got its lock file, goes once it has not changed for
+// a day.
 void removeLeftovers(const fs::path& cache, const std::vector<fs::path>& inUse) {
     const auto aDayAgo = fs::file_time_type::clock::now() - std::chrono::hours(24);
     std::error_code error;
     for (fs::directory_iterator entry(cache, error), end; !error && entry != end;
          entry.increment(error)) {
         std::error_code ignored;
-        if (const auto owner = exportOwner(entry->path().filename().string())) {
-            if (ownerHasEnded(*owner, processStart(owner->id))) {
+        const bool old = fs::last_write_time(entry->path(), ignored) < aDayAgo;
+        if (const auto owner = exportOfEntry(entry->path().filename().string())) {
+            const fs::path ownerFolder = cache / *owner;
+            if (const auto ended = FolderLock::take(ownerFolder, false)) {
+                if (entry->path() == ownerFolder) {
+                    removeExportFolder(ownerFolder);
+                } else {
+                    fs::remove_all(entry->path(), ignored);
+                }
+            } else if (!fs::exists(ownerFolder / "lock", ignored) &&
+                       (entry->path() != ownerFolder || old)) {
+                // A draft whose export has gone, or a folder of an export killed at its birth.
                 removeExportFolder(entry->path());
             }
-        } else if (std::find(inUse.begin(), inUse.end(), entry->path()) == inUse.end() &&
-                   fs::last_write_time(entry->path(), ignored) < aDayAgo) {
+        } else if (std::find(inUse.begin(), inUse.end(), entry->path()) == inUse.end() && old) {
             fs::remove_all(entry->path(), ignored);
         }
     }
 }
 
+// A folder of the export's own under a new name, locked for the export's life. A cleanup by
+// another program may take a folder in the moment between its making and its locking; another
+// name is taken then.
+std::pair<fs::path, FolderLock> newLockedFolder(const fs::path& cache) {
+    std::error_code error;
+    fs::create_directories(cache, error);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const fs::path folder = cache / newExportName();
+        if (!fs::create_directory(folder, error)) {
+            continue;
+        }
+        if (auto lock = FolderLock::take(folder, true); lock && lock->stillInPlace()) {
+            return {folder, std::move(*lock)};
+        }
+    }
+    throw OfficeFailure("无法建立办公软件的配置文件夹：" + cache.string());
+}
+
 }  // namespace
 
 OfficeProfile::OfficeProfile(const fs::path& officeProgram) {
-    static std::atomic<unsigned> exports{0};
     const fs::path cache = userCacheFolder() / "velmora";
     const std::string version = officeVersion(officeProgram);
-    name_ = exportName(currentProcess(), ++exports);
-    exportFolder_ = cache / name_;
     kept_ = cache / ("libreoffice-" + (version.empty() ? std::string("profile") : version));
     startTimes_ = kept_.string() + ".starts";
     removeLeftovers(cache, {kept_, startTimes_});
+    auto [ownFolder, lock] = newLockedFolder(cache);
+    exportFolder_ = ownFolder;
+    lock_.emplace(std::move(lock));
+    name_ = exportFolder_.filename().string();
 
     std::error_code error;
     fs::create_directories(exportFolder_ / "temp", error);
+    fs::create_directories(saveFolder(), error);
     if (error) {
         throw OfficeFailure("无法建立办公软件的配置文件夹：" + exportFolder_.string());
     }
@@ -167,14 +248,12 @@ OfficeProfile::OfficeProfile(const fs::path& officeProgram) {
         if (error) {
             throw OfficeFailure("无法建立办公软件的配置文件夹：" + exportFolder_.string());
         }
-        if (!version.empty()) {
-            markVersionAsRun(folder(), version);
-        }
     }
+    writeExportSettings(folder(), version);
 }
 
 OfficeProfile::~OfficeProfile() {
-    if (fromKeptProfile_ && !exportWentWell_ && !startWasSuspect_) {
+    if (fromKeptProfile_ && !exportWentWell_ && !startWasSuspect_ && !failedForAnotherCause_) {
         discardKeptProfile();
     }
     removeExportFolder(exportFolder_);

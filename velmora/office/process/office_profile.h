@@ -2,9 +2,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "office/process/office_process.h"
 
 namespace velmora {
 
@@ -13,9 +16,11 @@ namespace velmora {
 // export. The profile starts as a copy of the one an earlier export kept, which spares the office
 // its first-start set-up and the restart that follows it.
 //
-// The folder's name tells the program that made it. Whatever an export of a program that has
-// ended left behind (its folder, the office's temporary files and pipes) goes when the next
-// export starts, so an office killed with its program leaves nothing for long.
+// The folder has a random name and holds a lock for the export's life. Whatever an export that
+// has ended left behind (its folder, the office's temporary files and pipes) goes when the next
+// export starts, so an office killed with its program leaves nothing for long; an export whose
+// lock is held, in whatever process namespace or on whatever machine sharing the folder, is
+// left alone.
 class OfficeProfile {
   public:
     // Throws OfficeFailure when the folder cannot be made.
@@ -26,9 +31,11 @@ class OfficeProfile {
     OfficeProfile(const OfficeProfile&) = delete;
     OfficeProfile& operator=(const OfficeProfile&) = delete;
 
-    // Unique among the exports on this machine: the office's pipe takes it too.
+    // Unique among the exports, and not to be guessed: the office's pipe takes it too.
     const std::string& name() const { return name_; }
     std::filesystem::path folder() const { return exportFolder_ / "profile"; }
+    // Where the office saves the documents of the export.
+    std::filesystem::path saveFolder() const { return exportFolder_ / "save"; }
     // The variables that send the office's temporary files into the export's folder.
     std::vector<std::pair<std::string, std::string>> environment() const;
 
@@ -41,18 +48,23 @@ class OfficeProfile {
     // sound: it is kept for later exports, unless one is kept already. A kept profile with which
     // an export fails, the office's start included, is thrown away when the export ends.
     void keep();
+    // The export failed for a cause outside the office (a template it could not fill): the
+    // kept profile it started from is not suspect and stays.
+    void failedForAnotherCause() { failedForAnotherCause_ = true; }
 
   private:
     void discardKeptProfile() const;
 
     std::string name_;
     std::filesystem::path exportFolder_;
+    std::optional<FolderLock> lock_;
     std::filesystem::path kept_;
     std::filesystem::path startTimes_;
     std::vector<std::filesystem::path> pipes_;
     bool fromKeptProfile_ = false;
     bool startWasSuspect_ = false;
     bool exportWentWell_ = false;
+    bool failedForAnotherCause_ = false;
 };
 
 }  // namespace velmora

@@ -1,53 +1,48 @@
 #include "office/process/office_profile_rules.h"
 
 #include <algorithm>
-#include <charconv>
+#include <random>
 
 namespace velmora {
 namespace {
 
 constexpr std::string_view exportPrefix = "velmora-export-";
+constexpr std::size_t randomDigits = 32;
 
-// Reads a decimal number and the '-' after it; false when either is missing.
-bool readNumber(std::string_view& text, std::uint64_t& number) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (error != std::errc() || end == text.data() || end == text.data() + text.size() ||
-        *end != '-') {
-        return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(end - text.data()) + 1);
-    return true;
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
 
 }  // namespace
 
-std::string exportName(const ProcessIdentity& owner, unsigned number) {
-    return std::string(exportPrefix) + std::to_string(owner.id) + "-" +
-           std::to_string(owner.started) + "-" + std::to_string(number);
+std::string exportName(const std::array<std::uint8_t, 16>& randomBytes) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string name(exportPrefix);
+    for (const std::uint8_t byte : randomBytes) {
+        name += digits[byte >> 4];
+        name += digits[byte & 0xF];
+    }
+    return name;
 }
 
-std::optional<ProcessIdentity> exportOwner(const std::string& entryName) {
-    std::string_view rest = entryName;
-    if (!rest.starts_with(exportPrefix)) {
-        return std::nullopt;
+std::string newExportName() {
+    std::random_device random;
+    std::array<std::uint8_t, 16> bytes{};
+    for (std::uint8_t& byte : bytes) {
+        byte = static_cast<std::uint8_t>(random());
     }
-    rest.remove_prefix(exportPrefix.size());
-    ProcessIdentity owner;
-    if (!readNumber(rest, owner.id) || !readNumber(rest, owner.started)) {
-        return std::nullopt;
-    }
-    const std::size_t digits = std::min(rest.find('.'), rest.size());
-    if (digits == 0 || !std::all_of(rest.begin(), rest.begin() + static_cast<long>(digits),
-                                    [](char c) { return c >= '0' && c <= '9'; })) {
-        return std::nullopt;
-    }
-    return owner;
+    return exportName(bytes);
 }
 
-bool ownerHasEnded(const ProcessIdentity& owner,
-                   std::optional<std::uint64_t> startOfProcessWithItsId) {
-    // Another start time means the id has passed on to a new process.
-    return startOfProcessWithItsId != owner.started;
+std::optional<std::string> exportOfEntry(const std::string& entryName) {
+    const std::size_t nameSize = exportPrefix.size() + randomDigits;
+    if (!entryName.starts_with(exportPrefix) || entryName.size() < nameSize ||
+        !std::all_of(entryName.begin() + static_cast<long>(exportPrefix.size()),
+                     entryName.begin() + static_cast<long>(nameSize), isHexDigit) ||
+        (entryName.size() > nameSize && entryName[nameSize] != '.')) {
+        return std::nullopt;
+    }
+    return entryName.substr(0, nameSize);
 }
 
 bool startIsSuspect(std::chrono::milliseconds start,

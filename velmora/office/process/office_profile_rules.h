@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -8,27 +9,16 @@
 
 namespace velmora {
 
-// A process, told apart from a later one that is given the same id by its start time.
-struct ProcessIdentity {
-    std::uint64_t id = 0;
-    std::uint64_t started = 0;
+// The name of an export's own folder, which is also its office's pipe name: "velmora-export-"
+// and 32 hexadecimal digits of the 16 random bytes, so that no other user can tell it in advance.
+std::string exportName(const std::array<std::uint8_t, 16>& randomBytes);
+// A name no other export on this machine takes, from the system's source of randomness.
+std::string newExportName();
 
-    bool operator==(const ProcessIdentity&) const = default;
-};
-
-// The name of an export's own folder, which is also its office's pipe name: it tells which
-// program made it, so that what the export leaves behind can go once that program has ended.
-std::string exportName(const ProcessIdentity& owner, unsigned number);
-
-// The program that made an entry of the profile cache, read from the entry's name: an export's
-// folder, or a file named after the export ("<export name>.<anything>"). Nothing for any other
-// name.
-std::optional<ProcessIdentity> exportOwner(const std::string& entryName);
-
-// Whether the program that made an export has ended, given the start time of the process that
-// now has its id (nothing when no process with the id runs).
-bool ownerHasEnded(const ProcessIdentity& owner,
-                   std::optional<std::uint64_t> startOfProcessWithItsId);
+// The export folder an entry of the profile cache belongs to, read from the entry's name: the
+// export's folder itself, or a file named after the export ("<export name>.<anything>").
+// Nothing for any other name.
+std::optional<std::string> exportOfEntry(const std::string& entryName);
 
 // Whether an office start took so long that the kept profile it started with is to be taken as
 // damaged: more than three times the usual (middle) one of the starts before it. Nothing is

@@ -7,53 +7,38 @@ namespace {
 
 using std::chrono::milliseconds;
 
-TEST(ExportOwner, IsReadFromTheNamesOfAnExportsFolderAndFilesOnly) {
+TEST(ExportOfEntry, IsReadFromTheNamesOfAnExportsFolderAndFilesOnly) {
+    const std::string folder = "velmora-export-0123456789abcdef0123456789abcdef";
     const struct {
         std::string name;
-        std::optional<ProcessIdentity> owner;
+        std::optional<std::string> folder;
     } cases[] = {
-        {"velmora-export-123-456-1", ProcessIdentity{123, 456}},
-        {"velmora-export-123-456-17.keeping", ProcessIdentity{123, 456}},
-        {"velmora-export-4194304-18446744073709551615-2.starts",
-         ProcessIdentity{4194304, 18446744073709551615u}},
+        {folder, folder},
+        {folder + ".keeping", folder},
+        {folder + ".starts", folder},
         {"libreoffice-7.4", std::nullopt},
         {"libreoffice-7.4.starts", std::nullopt},
-        // An earlier version's export folder: no owner to go by.
+        // An earlier version's export folders: named after a process, not to go by.
         {"velmora-1-3799042716-2438139387", std::nullopt},
-        {"velmora-export-123-456", std::nullopt},
-        {"velmora-export-123-456-", std::nullopt},
-        {"velmora-export-123-456-.keeping", std::nullopt},
-        {"velmora-export--456-1", std::nullopt},
-        {"velmora-export-12a-456-1", std::nullopt},
-        {"velmora-export-123-456-1x", std::nullopt},
-        {"velmora-export-99999999999999999999-456-1", std::nullopt},
+        {"velmora-export-123-456-1", std::nullopt},
+        {folder.substr(0, folder.size() - 1), std::nullopt},
+        {folder + "0", std::nullopt},
+        {"velmora-export-0123456789ABCDEF0123456789abcdef", std::nullopt},
+        {"velmora-export-0123456789abcdef0123456789abcdeg", std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(exportOwner(c.name), c.owner) << c.name;
+        EXPECT_EQ(exportOfEntry(c.name), c.folder) << c.name;
     }
 }
 
-TEST(ExportOwner, ComesBackFromTheNameGivenToAnExport) {
-    const ProcessIdentity owner{31337, 987654321};
-    EXPECT_EQ(exportOwner(exportName(owner, 3)), owner);
-    EXPECT_NE(exportName(owner, 3), exportName(owner, 4));
-}
-
-TEST(OwnerHasEnded, WhenNoProcessHasItsIdOrAnotherProcessStartedUnderIt) {
-    const ProcessIdentity owner{100, 5000};
-    const struct {
-        std::optional<std::uint64_t> startOfProcessWithItsId;
-        bool ended;
-    } cases[] = {
-        {5000, false},
-        {std::nullopt, true},
-        {5001, true},  // the id passed on to a later process
-        {4999, true},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(ownerHasEnded(owner, c.startOfProcessWithItsId), c.ended)
-            << c.startOfProcessWithItsId.value_or(0);
-    }
+TEST(ExportName, CarriesItsSixteenRandomBytesAndIsReadBack) {
+    std::array<std::uint8_t, 16> bytes{};
+    bytes[0] = 0xA5;
+    bytes[15] = 0x0F;
+    EXPECT_EQ(exportName(bytes), "velmora-export-a500000000000000000000000000000f");
+    const std::string name = newExportName();
+    EXPECT_EQ(exportOfEntry(name), name);
+    EXPECT_NE(newExportName(), name);
 }
 
 TEST(StartIsSuspect, WhenMoreThanThreeTimesTheUsualOfTheEarlierStarts) {

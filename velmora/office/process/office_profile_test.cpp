@@ -14,6 +14,7 @@
 
 #include "office/office_automation.h"
 #include "office/process/office_process.h"
+#include "office/process/office_profile_rules.h"
 #include "support/scratch_folder.h"
 
 namespace velmora {
@@ -74,18 +75,26 @@ class ProfileFolders : public ::testing::Test {
     testing::ScratchFolder scratch;
 };
 
-TEST_F(ProfileFolders, WhatExportsOfEndedProgramsLeftGoesWhenTheNextStarts) {
-    const ProcessIdentity us = currentProcess();
-    // No process can have an id beyond the kernel's largest; our own id with another start time
-    // is a process that ended and whose id passed on.
-    const std::string neverRan = exportName({1u << 23, 1}, 1);
-    const std::string reusedId = exportName({us.id, us.started + 1}, 1);
-    const std::string runningNow = exportName(us, 1000);
-    for (const std::string& name : {neverRan, reusedId, runningNow}) {
+TEST_F(ProfileFolders, WhatExportsThatEndedLeftGoesWhenTheNextStarts) {
+    // An export ends, killed or not, and lets go of its lock; a running one, here or in another
+    // process namespace, holds it.
+    const std::string neverRan = newExportName();
+    const std::string runningNow = newExportName();
+    for (const std::string& name : {neverRan, runningNow}) {
         makeEntry(name, 0h);
         fs::create_directories(profiles() / name / "temp" / "lu1234abcd.tmp");
+        ASSERT_TRUE(FolderLock::take(profiles() / name, true));
     }
+    const auto runningLock = FolderLock::take(profiles() / runningNow, false);
+    ASSERT_TRUE(runningLock);
     makeEntry(neverRan + ".keeping", 0h);
+    makeEntry(runningNow + ".keeping", 0h);
+    // Killed between making its folder and its lock file: its age tells.
+    const std::string justBorn = newExportName();
+    const std::string killedAtBirth = newExportName();
+    makeEntry(justBorn, 0h);
+    makeEntry(killedAtBirth, 48h);
+    std::ofstream(profiles() / (newExportName() + ".starts")) << "a draft whose export has gone";
     makeEntry("libreoffice-profile", 24h * 365);
     std::ofstream(profiles() / "libreoffice-profile.starts") << "500\n";
     fs::last_write_time(profiles() / "libreoffice-profile.starts",
@@ -116,10 +125,10 @@ TEST_F(ProfileFolders, WhatExportsOfEndedProgramsLeftGoesWhenTheNextStarts) {
 
     {
         const OfficeProfile profile(officeProgram);
-        EXPECT_THAT(entryNames(),
-                    UnorderedElementsAre(runningNow, profile.name(), "libreoffice-profile",
-                                         "libreoffice-profile.starts",
-                                         "velmora-7-of-an-earlier-version-running-now"));
+        EXPECT_THAT(entryNames(), UnorderedElementsAre(
+                                      runningNow, runningNow + ".keeping", justBorn, profile.name(),
+                                      "libreoffice-profile", "libreoffice-profile.starts",
+                                      "velmora-7-of-an-earlier-version-running-now"));
         EXPECT_TRUE(fs::is_directory(profile.folder() / "user")) << "not copied from the kept one";
     }
     EXPECT_FALSE(fs::exists(killedOfficesPipe));
@@ -141,7 +150,8 @@ TEST_F(ProfileFolders, OfficeKeepsItsTemporaryFilesInTheExportsFolderAndItsPipes
         const fs::path temp = profile.environment()[0].second;
         EXPECT_TRUE(fs::is_directory(temp));
         EXPECT_EQ(temp.parent_path(), folder);
-        EXPECT_THAT(profile.name(), HasSubstr(std::to_string(getpid())));
+        EXPECT_EQ(profile.name(), folder.filename().string());
+        EXPECT_FALSE(FolderLock::take(folder, false)) << "the export holds no lock";
         // An office killed under a program that lives on.
         makeSocketFile(pipe);
         profile.recordPipes({pipe});

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,11 +32,18 @@ constexpr short doNotSaveChanges = 0;    // WdSaveOptions.wdDoNotSaveChanges
 constexpr short pdfFormat = 17;          // WdExportFormat.wdExportFormatPDF
 constexpr int macrosForceDisabled = 3;   // MsoAutomationSecurity.msoAutomationSecurityForceDisable
 
-// How long Word may stay busy, or leave a call unanswered, before the export gives up.
-constexpr std::chrono::milliseconds callPatience = std::chrono::seconds(30);
-
 const std::string wordHung = "办公软件（Microsoft Word）没有响应，已被结束。";
-const std::string wordBusy = "Microsoft Word 持续忙碌超过 30 秒，没有完成所需的操作。";
+
+std::string wordBusy(std::chrono::milliseconds patience) {
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(patience).count();
+    return "Microsoft Word 持续忙碌超过 " + std::to_string(seconds) + " 秒，没有完成所需的操作。";
+}
+
+// Word's answers that it is busy: after the message filter gave up, or handed straight back by a
+// COM runtime that leaves the retrying to the caller.
+bool wordBusyAnswer(HRESULT result) {
+    return result == RPC_E_CALL_REJECTED || result == RPC_E_SERVERCALL_RETRYLATER;
+}
 
 // A call that Word failed or refused.
 class WordCallFailure : public OfficeFailure {
@@ -155,10 +163,11 @@ class Object {
             texts.push_back(const_cast<LPOLESTR>(name));
         }
         std::vector<DISPID> ids(names.size());
-        const WatchedWordCall watched(*watch_);
-        const HRESULT result =
-            object_->GetIDsOfNames(IID_NULL, texts.data(), static_cast<UINT>(texts.size()),
-                                   LOCALE_USER_DEFAULT, ids.data());
+        const HRESULT result = retriedWhileBusy([&] {
+            const WatchedWordCall watched(*watch_);
+            return object_->GetIDsOfNames(IID_NULL, texts.data(), static_cast<UINT>(texts.size()),
+                                          LOCALE_USER_DEFAULT, ids.data());
+        });
         if (FAILED(result)) {
             throw WordCallFailure(result);
         }
@@ -167,18 +176,41 @@ class Object {
 
     Variant invoke(DISPID member, WORD kind, DISPPARAMS& parameters) const {
         Variant answer;
-        EXCEPINFO exception{};
-        UINT badArgument = 0;
-        const WatchedWordCall watched(*watch_);
-        const HRESULT result = object_->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, kind,
-                                               &parameters, answer.get(), &exception, &badArgument);
-        SysFreeString(exception.bstrSource);
-        SysFreeString(exception.bstrDescription);
-        SysFreeString(exception.bstrHelpFile);
+        const HRESULT result = retriedWhileBusy([&] {
+            EXCEPINFO exception{};
+            UINT badArgument = 0;
+            const WatchedWordCall watched(*watch_);
+            const HRESULT outcome =
+                object_->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, kind, &parameters,
+                                answer.get(), &exception, &badArgument);
+            SysFreeString(exception.bstrSource);
+            SysFreeString(exception.bstrDescription);
+            SysFreeString(exception.bstrHelpFile);
+            return outcome;
+        });
         if (FAILED(result)) {
             throw WordCallFailure(result);
         }
         return answer;
+    }
+
+    // A call that comes back with Word's "retry later" itself, not retried by the message filter
+    // (a COM runtime without that protocol hands it back), is tried again here by the filter's
+    // rule, counted from the call's start.
+    template <typename Call>
+    HRESULT retriedWhileBusy(Call call) const {
+        const auto began = std::chrono::steady_clock::now();
+        for (;;) {
+            const HRESULT result = call();
+            const auto rejectedFor = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - began);
+            const auto retryAfter = retryRejectedCallAfter(result == RPC_E_SERVERCALL_RETRYLATER,
+                                                           rejectedFor, watch_->patience());
+            if (!retryAfter) {
+                return result;
+            }
+            Sleep(static_cast<DWORD>(retryAfter->count()));
+        }
     }
 
     IDispatch* object_;
@@ -236,9 +268,39 @@ class ProcessHandle {
     HANDLE handle_ = nullptr;
 };
 
+// A folder of Word's own in the user's temporary folder, where it saves the reports with its
+// owner files and temporary copies; removed with everything in it when the object goes.
+class SaveFolder {
+  public:
+    SaveFolder() {
+        static unsigned instances = 0;
+        path_ = std::filesystem::temp_directory_path() /
+                ("velmora-word-" + std::to_string(GetCurrentProcessId()) + "-" +
+                 std::to_string(GetTickCount64()) + "-" + std::to_string(++instances));
+        std::error_code error;
+        if (!std::filesystem::create_directory(path_, error)) {
+            throw OfficeFailure("无法建立保存试验报告的临时文件夹：" + path_.string());
+        }
+    }
+    ~SaveFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    SaveFolder(const SaveFolder&) = delete;
+    SaveFolder& operator=(const SaveFolder&) = delete;
+
+    std::string utf8() const {
+        const std::u8string text = path_.u8string();
+        return {text.begin(), text.end()};
+    }
+
+  private:
+    std::filesystem::path path_;
+};
+
 class WordAutomation final : public OfficeAutomation {
   public:
-    WordAutomation()
+    explicit WordAutomation(std::chrono::milliseconds callPatience)
         : thread_(GetCurrentThreadId()),
           watch_(callPatience, [this] { endHungWord(); }),
           filter_(watch_, callPatience),
@@ -276,6 +338,8 @@ class WordAutomation final : public OfficeAutomation {
         findWordProcess();
         return true;
     }
+
+    std::string saveFolder() const override { return saveFolder_.utf8(); }
 
     void openDocument(const std::string& path) override {
         // Word runs the macros of a document opened by automation unless told not to; the
@@ -350,7 +414,8 @@ class WordAutomation final : public OfficeAutomation {
             if (watch_.hung()) {
                 throw OfficeFailure(wordHung);
             }
-            throw OfficeFailure(refused.result() == RPC_E_CALL_REJECTED ? wordBusy : failure);
+            throw OfficeFailure(wordBusyAnswer(refused.result()) ? wordBusy(watch_.patience())
+                                                                 : failure);
         } catch (const OfficeFailure&) {
             throw OfficeFailure(watch_.hung() ? wordHung : failure);
         }
@@ -382,6 +447,7 @@ class WordAutomation final : public OfficeAutomation {
     void endHungWord() {
         if (wordProcess_.get() != nullptr) {
             TerminateProcess(wordProcess_.get(), 1);
+            return;
         }
         CoCancelCall(thread_, 0);
     }
@@ -397,6 +463,8 @@ class WordAutomation final : public OfficeAutomation {
         return document;
     }
 
+    // Goes last, once Word has ended and let go of its files.
+    SaveFolder saveFolder_;
     ComApartment apartment_;
     const DWORD thread_;
     // Outlives the watch, whose thread may still be ending Word.
@@ -409,8 +477,8 @@ class WordAutomation final : public OfficeAutomation {
 
 }  // namespace
 
-std::unique_ptr<OfficeAutomation> startWord() {
-    auto word = std::make_unique<WordAutomation>();
+std::unique_ptr<OfficeAutomation> startWord(std::chrono::milliseconds callPatience) {
+    auto word = std::make_unique<WordAutomation>(callPatience);
     if (!word->start()) {
         return nullptr;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "office/office_automation.h"
@@ -7,7 +8,9 @@
 namespace velmora {
 
 // Starts an invisible Microsoft Word of its own for one export (Windows only); nothing when Word
-// is not installed. Throws OfficeFailure when it is installed but cannot be started.
-std::unique_ptr<OfficeAutomation> startWord();
+// is not installed. Throws OfficeFailure when it is installed but cannot be started. Word may stay
+// busy, or leave a call unanswered, for up to the patience before the export gives up.
+std::unique_ptr<OfficeAutomation> startWord(
+    std::chrono::milliseconds callPatience = std::chrono::seconds(30));
 
 }  // namespace velmora

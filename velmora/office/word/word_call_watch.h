@@ -27,6 +27,7 @@ class WordCallWatch {
     void callEnded();
     // Whether a call went unanswered and Word was ended for it.
     bool hung() const;
+    std::chrono::milliseconds patience() const { return patience_; }
 
   private:
     void watch();

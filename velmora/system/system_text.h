@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <system_error>
+
+#ifdef _WIN32
+#include <string_view>
+#endif
+
+namespace velmora {
+
+// The system's own words for a failure, as UTF-8 text without a line end: on Windows those of
+// FormatMessageW in the user's language, elsewhere strerror's.
+std::string systemReason(const std::error_code& error);
+
+#ifdef _WIN32
+// UTF-16 text from Windows as UTF-8.
+std::string utf8Text(std::wstring_view text);
+#endif
+
+}  // namespace velmora
