@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -10,10 +11,12 @@ namespace velmora::testing {
 class ScratchFolder {
   public:
     ScratchFolder() {
+        // A short name of fixed length: socket files made in it must fit a socket address.
         std::random_device random;
         do {
-            path_ = std::filesystem::temp_directory_path() /
-                    ("velmora-" + std::to_string(random()) + std::to_string(random()));
+            char name[32];
+            std::snprintf(name, sizeof name, "velmora-%08x", static_cast<unsigned>(random()));
+            path_ = std::filesystem::temp_directory_path() / name;
         } while (!std::filesystem::create_directory(path_));
     }
     ~ScratchFolder() {

@@ -33,6 +33,8 @@ void makeSocketFile(const fs::path& file) {
     const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
+    // A longer path would be cut short and the socket made under another name.
+    ASSERT_LT(file.native().size(), sizeof address.sun_path) << file;
     std::strncpy(address.sun_path, file.c_str(), sizeof address.sun_path - 1);
     ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << file;
     close(sock);
