@@ -132,7 +132,8 @@ class QtToolkitTest : public QObject {
 
     // A fake xdg-open, first on the PATH: it leaves a mark once it has run, then ends with the
     // status of the test row, as the real one ends with 3 when no application takes the file.
-    // The mark appears whole, by a rename, so that the test never reads it half written.
+    // The mark appears whole, by a rename, so that the test never reads it half written; the
+    // PATH holds nothing but the fake, so its own commands are named in full.
     void openerThatFindsNoApplicationIsToldWithoutBlocking_data() {
         QTest::addColumn<QString>("opener");
         QTest::addColumn<bool>("told");
@@ -150,11 +151,10 @@ class QtToolkitTest : public QObject {
         if (!opener.isNull()) {
             QFile script(folder.filePath(QStringLiteral("xdg-open")));
             QVERIFY(script.open(QIODevice::WriteOnly));
-            script.write(
-                QStringLiteral(
-                    "#!/bin/sh\nsleep 0.2\necho \"$1\" > '%1.part'\nmv '%1.part' '%1'\n%2\n")
-                    .arg(mark, opener)
-                    .toUtf8());
+            script.write(QStringLiteral("#!/bin/sh\n/bin/sleep 0.2\necho \"$1\" > "
+                                        "'%1.part'\n/bin/mv '%1.part' '%1'\n%2\n")
+                             .arg(mark, opener)
+                             .toUtf8());
             script.close();
             script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         }
