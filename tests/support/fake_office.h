@@ -6,6 +6,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct OfficeLog {
     std::size_t savedBytesLimit = SIZE_MAX;  // the save stops there, as on a full disk
     bool quitFails = false;
     std::function<void()> whileTyping;  // runs inside every typeText
+    // The office's memory grows by this much with every save; it cannot be told when empty.
+    std::optional<std::uint64_t> memoryPerSave;
 
     // "open PATH", "goto NAME", "type TEXT", "save PATH", "pdf PATH", "close", "quit"
     std::vector<std::string> calls;
@@ -70,6 +73,7 @@ class FakeOffice final : public OfficeAutomation {
         }
         const std::string saved = document_ + typed_;
         std::ofstream(path, std::ios::binary) << saved.substr(0, log_.savedBytesLimit);
+        ++saves_;
     }
 
     // A stand-in with a PDF file's first and last lines around the typed texts.
@@ -90,11 +94,20 @@ class FakeOffice final : public OfficeAutomation {
         }
     }
 
+    std::optional<std::uint64_t> residentMemory() const override {
+        if (!log_.memoryPerSave) {
+            return std::nullopt;
+        }
+        constexpr std::uint64_t atStart = std::uint64_t{100} << 20;
+        return atStart + saves_ * *log_.memoryPerSave;
+    }
+
   private:
     OfficeLog& log_;
     ScratchFolder saveFolder_;
     std::string document_;
     std::string typed_;
+    std::uint64_t saves_ = 0;
 };
 
 inline OfficeStarter fakeOffice(OfficeLog& log) {

@@ -127,6 +127,9 @@ class OfficeThatHangs final : public OfficeAutomation {
     }
     void closeDocuments() override { office_->closeDocuments(); }
     void quit() override { office_->quit(); }
+    std::optional<std::uint64_t> residentMemory() const override {
+        return office_->residentMemory();
+    }
 
   private:
     std::unique_ptr<OfficeAutomation> office_;

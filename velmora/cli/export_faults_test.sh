@@ -4,6 +4,8 @@
 #   no-office       an empty folder over LibreOffice's: the programs start, the export says so
 #   full-disk       a 64 KiB file system, 58 KiB of it taken, as the report folder: a full
 #                   disk is told within seconds and nothing is left
+#   full-cache      a full disk under the office's own folders: the export fails, and the profile
+#                   an earlier export kept stays, since the disk is to blame
 #   read-only-folder  a report folder that takes no file: refused before any office starts
 #   no-writer       LibreOffice without Writer: the export and rcpreport say so, once
 set -euo pipefail
@@ -66,6 +68,22 @@ case "$case" in
       dd if=/dev/zero of='$scratch/program/temp/filler' bs=1k count=58 status=none"
     expect_refused_and_nothing_left "磁盘空间不足，试验报告没有保存：$scratch/program/temp"
     (( SECONDS - began < 15 )) || fail "took $((SECONDS - began)) s"
+    ;;
+  full-cache)
+    "$bin/velmora-export-once" "$scratch/program" >/dev/null || fail "the export that keeps a profile"
+    rm -f "$scratch/program/temp"/*
+    kept="$(find "$scratch/cache/velmora" -maxdepth 1 -type d -name 'libreoffice-*')"
+    [[ -n "$kept" ]] || fail "no profile kept"
+    cp -a "$scratch/cache" "$scratch/cache-before"
+    # 16 MiB with 5 of them free: room for the office, not for a report (8 MiB are asked).
+    export_under "mount -t tmpfs -o size=16m none '$scratch/cache' &&
+      cp -a '$scratch/cache-before/.' '$scratch/cache/' &&
+      dd if=/dev/zero of='$scratch/cache/filler' bs=1M count=11 status=none &&
+      trap '[ -d \"$kept\" ] && echo kept >\"$scratch/kept\"' EXIT"
+    [[ $status -eq 1 ]] || fail "exit status $status, expected 1 ($told)"
+    [[ "$told" == "试验报告没有导出。"$'\n'"磁盘空间不足"* ]] || fail "told: $told"
+    [[ -z "$left" ]] || fail "left in temp: $left"
+    [[ -e "$scratch/kept" ]] || fail "the kept profile was blamed for the full disk"
     ;;
   read-only-folder)
     export_under "mount -t tmpfs -o ro none '$scratch/program/temp'"

@@ -54,6 +54,9 @@ class ScriptedOffice final : public velmora::OfficeAutomation {
         office_.closeDocuments();
     }
     void quit() override { office_.quit(); }
+    std::optional<std::uint64_t> residentMemory() const override {
+        return office_.residentMemory();
+    }
 
   private:
     velmora::testing::OfficeLog log_;

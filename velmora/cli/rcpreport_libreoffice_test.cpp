@@ -24,9 +24,11 @@
 #include <thread>
 
 #include "cli/report_batch.h"
+#include "office/office_start.h"
 #include "record/backup_import.h"
 #include "report/report_failure.h"
 #include "report/report_fields.h"
+#include "report/report_session.h"
 #include "report/report_verification.h"
 #include "support/command_output.h"
 #include "support/scratch_folder.h"
@@ -127,6 +129,44 @@ TEST(RcpreportWithLibreOffice, WritesThreeReportsAndTheirPdfsInOneRun) {
         }
     }
     EXPECT_EQ(output, expected.str());
+}
+
+// Over a full backup the office is ended and started anew whenever its memory passes the limit;
+// here every office has passed it after one report. Each report is still whole and holds its own
+// record, each new office starts from the profile the first one kept, and none is left running.
+TEST(RcpreportWithLibreOffice, RestartsItsOfficeWhenItsMemoryPassesTheLimit) {
+    testing::ScratchFolder scratch;
+    setenv("XDG_CACHE_HOME", (scratch.path() / "cache").c_str(), 1);
+    RecordTable table;
+    CounterOnlyView view;
+    scanRecords(*readBackupFile(SAMPLE_BACKUP), table, view);
+    const fs::path folder = scratch.path() / "reports";
+    fs::create_directories(folder);
+    int starts = 0;
+    const OfficeStarter countedStart = [&starts] {
+        ++starts;
+        return startInstalledOffice();
+    };
+    // An office holds far more than 40 MiB once it has loaded a document.
+    ReportSession session(REPORT_TEMPLATE, folder.string(), countedStart, false, {}, nullptr,
+                          OfficeRecycling{std::uint64_t{40} << 20, 500});
+    std::vector<std::string> written;
+    for (int row = 0; row < 3; ++row) {
+        written.push_back(session.write(table.row(row)).front());
+    }
+    session.end();
+    unsetenv("XDG_CACHE_HOME");
+
+    EXPECT_EQ(starts, 3);
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_TRUE(isVerifiedReport(written[row])) << written[row];
+        const std::string doc = withoutSpaces(commandOutput("antiword '" + written[row] + "'"));
+        for (const ReportField& field : reportFields(table.row(row))) {
+            EXPECT_THAT(doc, HasSubstr(withoutSpaces(field.text))) << written[row];
+        }
+    }
+    EXPECT_TRUE(fs::is_directory(scratch.path() / "cache" / "velmora"));
+    EXPECT_EQ(processesMentioning(scratch.path().string()), 0);
 }
 
 // Killed at any moment, over and over: the report folder holds finished reports and nothing

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -40,6 +42,9 @@ class OfficeAutomation {
     virtual void closeDocuments() = 0;
     // Ends the instance without a question.
     virtual void quit() = 0;
+    // The memory the instance holds in the machine's RAM now, in bytes; nothing where it cannot
+    // be told. A word processor driven from outside may keep some of every document it loaded.
+    virtual std::optional<std::uint64_t> residentMemory() const = 0;
 };
 
 // Starts the word processor of one export or run; throws OfficeFailure when none can be started.

@@ -1,6 +1,7 @@
 #include "report/report_session.h"
 
 #include <fstream>
+#include <optional>
 
 #include "record/record_texts.h"
 #include "report/report_failure.h"
@@ -62,22 +63,25 @@ std::string testReportName(const TestRecord& r) {
 
 ReportSession::ReportSession(std::string templateFile, std::string folder,
                              OfficeStarter startOffice, bool pdf, std::function<void()> checkpoint,
-                             FilesInProgress* filesInProgress)
+                             FilesInProgress* filesInProgress, OfficeRecycling recycling)
     : templateFile_(std::move(templateFile)),
       folder_(std::move(folder)),
       startOffice_(std::move(startOffice)),
       pdf_(pdf),
       checkpoint_(std::move(checkpoint)),
-      filesInProgress_(filesInProgress) {}
+      filesInProgress_(filesInProgress),
+      recycling_(recycling) {}
 
 ReportSession::~ReportSession() = default;
 
 void ReportSession::startOffice() {
     office_ = startOffice_();
+    reportsInOffice_ = 0;
 }
 
 std::vector<std::string> ReportSession::write(const TestRecord& record) {
     checkpoint();
+    recycleOffice();
     if (!office_) {
         startOffice();
         checkpoint();
@@ -85,6 +89,7 @@ std::vector<std::string> ReportSession::write(const TestRecord& record) {
         office_->closeDocuments();
     }
     documentOpen_ = true;
+    ++reportsInOffice_;
     typeReport(*office_, templateFile_, record);
     checkpoint();
     const std::string saveFolder = office_->saveFolder();
@@ -106,6 +111,18 @@ std::vector<std::string> ReportSession::write(const TestRecord& record) {
         saved, folder_, testReportName(record),
         pdf_ ? std::vector<std::string>{".doc", ".pdf"} : std::vector<std::string>{".doc"},
         filesInProgress_);
+}
+
+void ReportSession::recycleOffice() {
+    if (!office_) {
+        return;
+    }
+    const std::optional<std::uint64_t> memory = office_->residentMemory();
+    if ((memory && *memory > recycling_.memoryAbove) ||
+        reportsInOffice_ >= recycling_.reportsPerOffice) {
+        end();
+        documentOpen_ = false;
+    }
 }
 
 void ReportSession::dropOffice() {

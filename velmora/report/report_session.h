@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,16 +15,29 @@ namespace velmora {
 // "YYYYMMDD-HHMMSS-<numberPart1>-<numberPart2>": a report named after its own test.
 std::string testReportName(const TestRecord& record);
 
+// When a session ends its office and starts a new one before the next report. An office driven
+// from outside keeps some memory of every document it loaded (LibreOffice some 1 MB a report),
+// which over a full backup's 3200 reports would make a PC swap; a new office starts from the
+// same kept profile, so the restart costs only its start.
+struct OfficeRecycling {
+    // Its resident memory has passed this much: the next report's load stays under 400 MiB.
+    std::uint64_t memoryAbove = std::uint64_t{360} << 20;
+    // It has written this many reports, whatever its memory: the bound of an office whose memory
+    // cannot be told.
+    int reportsPerOffice = 500;
+};
+
 // Reports of many records typed in one office session, each named after its own test in one
 // folder and never written over an existing file. The office saves into its own folder; the
 // report folder gets the files only once they are checked. `checkpoint` runs between the
 // office's steps and may throw to end the session early: the report in progress is then left
-// out. The files of the report in progress are noted in `filesInProgress` when given.
+// out. The files of the report in progress are noted in `filesInProgress` when given. The
+// office is ended and started anew between two reports as `recycling` says.
 class ReportSession {
   public:
     ReportSession(std::string templateFile, std::string folder, OfficeStarter startOffice, bool pdf,
-                  std::function<void()> checkpoint = {},
-                  FilesInProgress* filesInProgress = nullptr);
+                  std::function<void()> checkpoint = {}, FilesInProgress* filesInProgress = nullptr,
+                  OfficeRecycling recycling = {});
     ~ReportSession();
     ReportSession(const ReportSession&) = delete;
     ReportSession& operator=(const ReportSession&) = delete;
@@ -39,6 +53,8 @@ class ReportSession {
 
   private:
     void checkpoint() const;
+    // Ends an office that has done its share, keeping its profile for the next one.
+    void recycleOffice();
 
     std::string templateFile_;
     std::string folder_;
@@ -46,8 +62,10 @@ class ReportSession {
     bool pdf_;
     std::function<void()> checkpoint_;
     FilesInProgress* filesInProgress_;
+    OfficeRecycling recycling_;
     std::unique_ptr<OfficeAutomation> office_;
     bool documentOpen_ = false;
+    int reportsInOffice_ = 0;
 };
 
 }  // namespace velmora

@@ -5,21 +5,22 @@
 #include <com/sun/star/bridge/XBridge.hpp>
 #include <com/sun/star/connection/Connector.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/container/NoSuchElementException.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/text/XBookmarksSupplier.hpp>
-#include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
-#include <com/sun/star/text/XTextCursor.hpp>
+#include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <osl/file.hxx>
 #include <rtl/bootstrap.hxx>
 #include <rtl/ustring.hxx>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -113,32 +114,76 @@ Reference<css::uno::XComponentContext> localContext(const std::filesystem::path&
     return context;
 }
 
-// Runs onExpiry on a thread of its own when it is not destroyed within its patience. Once the
-// destructor has returned, onExpiry neither runs nor will run.
-class Deadline {
+// Watches the calls to the office from a thread of its own and runs onExpiry when one is still
+// running once its patience is over. One thread serves all the calls of an office: a thread
+// started for each of the many calls of a report would cost more than the call.
+class CallWatch {
   public:
-    Deadline(std::chrono::milliseconds patience, std::function<void()> onExpiry)
-        : watcher_([this, patience, onExpiry = std::move(onExpiry)] {
-              std::unique_lock lock(mutex_);
-              if (!met_.wait_for(lock, patience, [this] { return done_; })) {
-                  onExpiry();
-              }
-          }) {}
-    ~Deadline() {
+    explicit CallWatch(std::function<void()> onExpiry)
+        : onExpiry_(std::move(onExpiry)), watcher_([this] { watch(); }) {}
+    ~CallWatch() {
         {
             const std::lock_guard lock(mutex_);
-            done_ = true;
+            stopping_ = true;
         }
-        met_.notify_one();
+        changed_.notify_one();
         watcher_.join();
     }
-    Deadline(const Deadline&) = delete;
-    Deadline& operator=(const Deadline&) = delete;
+    CallWatch(const CallWatch&) = delete;
+    CallWatch& operator=(const CallWatch&) = delete;
+
+    // A call, watched for as long as the object lives. Once it is gone, onExpiry neither runs
+    // nor will run for the call.
+    class Call {
+      public:
+        Call(CallWatch& watch, std::chrono::milliseconds patience) : watch_(watch) {
+            bool wake = false;
+            {
+                const std::lock_guard lock(watch_.mutex_);
+                watch_.deadline_ = std::chrono::steady_clock::now() + patience;
+                watch_.watching_ = true;
+                wake = watch_.idle_;
+            }
+            // A watcher already waiting for an earlier deadline finds the new one when it wakes.
+            if (wake) {
+                watch_.changed_.notify_one();
+            }
+        }
+        ~Call() {
+            const std::lock_guard lock(watch_.mutex_);
+            watch_.watching_ = false;
+        }
+        Call(const Call&) = delete;
+        Call& operator=(const Call&) = delete;
+
+      private:
+        CallWatch& watch_;
+    };
 
   private:
+    void watch() {
+        std::unique_lock lock(mutex_);
+        while (!stopping_) {
+            if (!watching_) {
+                idle_ = true;
+                changed_.wait(lock);
+                idle_ = false;
+            } else if (std::chrono::steady_clock::now() < deadline_) {
+                changed_.wait_until(lock, deadline_);
+            } else {
+                watching_ = false;
+                onExpiry_();
+            }
+        }
+    }
+
+    std::function<void()> onExpiry_;
     std::mutex mutex_;
-    std::condition_variable met_;
-    bool done_ = false;
+    std::condition_variable changed_;
+    std::chrono::steady_clock::time_point deadline_;
+    bool watching_ = false;
+    bool idle_ = false;
+    bool stopping_ = false;
     std::thread watcher_;
 };
 
@@ -146,15 +191,30 @@ struct MissingBookmark : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The template's name of a bookmark, found without regard to case as Word finds it.
-OUString bookmarkNamed(const Reference<css::container::XNameAccess>& bookmarks,
-                       const std::string& name) {
-    for (const OUString& candidate : bookmarks->getElementNames()) {
-        if (candidate.equalsIgnoreAsciiCase(toUno(name))) {
-            return candidate;
+// The named bookmark, found without regard to case as Word finds it. The exact name costs one
+// call; the list of names is read only for a name in another case.
+Reference<css::text::XTextContent> bookmarkNamed(
+    const Reference<css::container::XNameAccess>& bookmarks, const std::string& name) {
+    css::uno::Any found;
+    try {
+        found = bookmarks->getByName(toUno(name));
+    } catch (const css::container::NoSuchElementException&) {
+        const css::uno::Sequence<OUString> names = bookmarks->getElementNames();
+        const auto match = std::find_if(names.begin(), names.end(), [&](const OUString& candidate) {
+            return candidate.equalsIgnoreAsciiCase(toUno(name));
+        });
+        if (match == names.end()) {
+            throw MissingBookmark("报告模板中缺少书签 " + name + "。");
         }
+        found = bookmarks->getByName(*match);
     }
-    throw MissingBookmark("报告模板中缺少书签 " + name + "。");
+    // The office hands the bookmark over as a text content already: taken as it is, it costs no
+    // question to the office.
+    Reference<css::text::XTextContent> bookmark;
+    if (!(found >>= bookmark)) {
+        bookmark.set(found, UNO_QUERY_THROW);
+    }
+    return bookmark;
 }
 
 class LibreOfficeAutomation final : public OfficeAutomation {
@@ -163,8 +223,13 @@ class LibreOfficeAutomation final : public OfficeAutomation {
                           std::chrono::milliseconds callPatience)
         : program_(program), callPatience_(callPatience), profile_(program) {
         const auto startBegan = std::chrono::steady_clock::now();
-        startProcess();
-        connect();
+        try {
+            startProcess();
+            connect();
+        } catch (const OfficeFailure&) {
+            profile_.officeFailed();
+            throw;
+        }
         profile_.started(std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - startBegan));
     }
@@ -194,21 +259,24 @@ class LibreOfficeAutomation final : public OfficeAutomation {
         if (!document_.is()) {
             throw OfficeFailure(failure);
         }
+        // Asked once for the document, not at every bookmark or save.
+        call(failure, [&] {
+            bookmarks_ = Reference<css::text::XBookmarksSupplier>(document_, UNO_QUERY_THROW)
+                             ->getBookmarks();
+            storable_.set(document_, UNO_QUERY_THROW);
+        });
     }
 
     void goToBookmark(const std::string& name) override {
         try {
-            call("无法定位报告模板中的书签 " + name, [&] {
-                const Reference<css::text::XBookmarksSupplier> supplier(document_, UNO_QUERY_THROW);
-                const Reference<css::container::XNameAccess> bookmarks = supplier->getBookmarks();
-                const Reference<css::text::XTextContent> bookmark(
-                    bookmarks->getByName(bookmarkNamed(bookmarks, name)), UNO_QUERY_THROW);
-                const Reference<css::text::XTextRange> anchor = bookmark->getAnchor();
-                selection_ = anchor->getText()->createTextCursorByRange(anchor);
+            const std::string failure = "无法定位报告模板中的书签 " + name;
+            call(failure, [&] {
+                requireDocument(failure);
+                selection_ = bookmarkNamed(bookmarks_, name)->getAnchor();
+                typedAtSelection_ = false;
             });
         } catch (const MissingBookmark& missing) {
-            // The template's fault: the office answered soundly and its profile stays kept.
-            profile_.failedForAnotherCause();
+            // The template's fault: the office answered soundly.
             throw OfficeFailure(missing.what());
         }
     }
@@ -218,35 +286,30 @@ class LibreOfficeAutomation final : public OfficeAutomation {
             throw OfficeFailure("无法在报告中写入文字：没有选定位置。");
         }
         call("无法在报告中写入文字。", [&] {
-            // Like typing over a selection: the text takes the selection's place and the
-            // insertion point ends up behind it.
+            // Like typing over a selection: the text takes the selection's place, and the range
+            // then holds the text. More text goes behind it, where the insertion point would be.
+            if (typedAtSelection_) {
+                selection_ = selection_->getEnd();
+            }
             selection_->setString(toUno(text));
-            selection_->collapseToEnd();
+            typedAtSelection_ = true;
         });
     }
 
     void saveFirstDocumentAs(const std::string& path) override {
-        call("无法保存试验报告：" + path, [&] {
-            const Reference<css::frame::XStorable> storable(document_, UNO_QUERY_THROW);
-            storable->storeToURL(
-                fileUrl(path),
-                properties({property("FilterName", css::uno::Any(OUString("MS Word 97"))),
-                            property("Overwrite", css::uno::Any(true))}));
-        });
+        store("无法保存试验报告：" + path, path, "MS Word 97");
     }
 
     void saveFirstDocumentAsPdf(const std::string& path) override {
-        call("无法将试验报告保存为 PDF：" + path, [&] {
-            const Reference<css::frame::XStorable> storable(document_, UNO_QUERY_THROW);
-            storable->storeToURL(
-                fileUrl(path),
-                properties({property("FilterName", css::uno::Any(OUString("writer_pdf_Export"))),
-                            property("Overwrite", css::uno::Any(true))}));
-        });
+        store("无法将试验报告保存为 PDF：" + path, path, "writer_pdf_Export");
     }
 
     void closeDocuments() override {
         call("无法关闭已填写的试验报告。", [&] { closeDocument(); });
+    }
+
+    std::optional<std::uint64_t> residentMemory() const override {
+        return process_ ? process_->residentMemory() : std::nullopt;
     }
 
     void quit() override {
@@ -257,6 +320,24 @@ class LibreOfficeAutomation final : public OfficeAutomation {
     }
 
   private:
+    void store(const std::string& failure, const std::string& path, const char* filter) {
+        call(failure, [&] {
+            requireDocument(failure);
+            storable_->storeToURL(
+                fileUrl(path),
+                properties(
+                    {property("FilterName", css::uno::Any(OUString::createFromAscii(filter))),
+                     property("Overwrite", css::uno::Any(true))}));
+        });
+    }
+
+    // A step on a document that was never opened is no fault of the office.
+    void requireDocument(const std::string& failure) const {
+        if (!storable_.is() || !bookmarks_.is()) {
+            throw OfficeFailure(failure);
+        }
+    }
+
     void end() {
         try {
             call("", [&] {
@@ -270,10 +351,15 @@ class LibreOfficeAutomation final : public OfficeAutomation {
         }
         disconnect();
         process_->awaitEnd(quitPatience);
+        if (process_->exitCode() != 0) {
+            profile_.officeFailed();
+        }
     }
 
     void closeDocument() {
         selection_.clear();
+        bookmarks_.clear();
+        storable_.clear();
         if (const Reference<css::util::XCloseable> closeable{document_, css::uno::UNO_QUERY};
             closeable.is()) {
             closeable->close(true);
@@ -291,12 +377,10 @@ class LibreOfficeAutomation final : public OfficeAutomation {
     template <typename Step>
     void call(const std::string& failure, Step step) {
         try {
-            const Deadline deadline(callPatience_, [this] {
-                hung_ = true;
-                process_->kill();
-            });
+            const CallWatch::Call watched(watch_, callPatience_);
             step();
         } catch (const css::uno::Exception&) {
+            profile_.officeFailed();
             throw OfficeFailure(hung_ ? "办公软件（LibreOffice）没有响应，已被结束。" : failure);
         }
     }
@@ -367,12 +451,14 @@ class LibreOfficeAutomation final : public OfficeAutomation {
             } else if (exitCode || std::chrono::steady_clock::now() > deadline) {
                 throw notStarted;
             }
-            std::this_thread::sleep_for(20ms);
+            std::this_thread::sleep_for(5ms);
         }
     }
 
     void disconnect() {
         selection_.clear();
+        bookmarks_.clear();
+        storable_.clear();
         document_.clear();
         desktop_.clear();
         if (const Reference<css::lang::XComponent> bridge{bridge_, css::uno::UNO_QUERY};
@@ -394,7 +480,17 @@ class LibreOfficeAutomation final : public OfficeAutomation {
     Reference<css::bridge::XBridge> bridge_;
     Reference<css::frame::XDesktop2> desktop_;
     Reference<css::lang::XComponent> document_;
-    Reference<css::text::XTextCursor> selection_;
+    Reference<css::container::XNameAccess> bookmarks_;
+    Reference<css::frame::XStorable> storable_;
+    Reference<css::text::XTextRange> selection_;
+    bool typedAtSelection_ = false;
+    // Last, so that it goes first: the watcher may end the process, never the other way round.
+    CallWatch watch_{[this] {
+        hung_ = true;
+        if (process_) {
+            process_->kill();
+        }
+    }};
 };
 
 }  // namespace

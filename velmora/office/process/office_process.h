@@ -31,6 +31,9 @@ class OfficeProcess {
     // Ends the process and all it started at once, without reaping it: the one call that may come
     // from another thread, for an office that stopped answering.
     void kill();
+    // The memory the process and all it started hold in RAM, in bytes; nothing once it has ended
+    // or when the system does not tell.
+    std::optional<std::uint64_t> residentMemory() const;
     // The files of the local sockets the process has open, its pipes among them: they stay behind
     // when the process is killed. None on Windows, where pipes go with the process.
     std::vector<std::filesystem::path> socketFiles() const;
@@ -47,6 +50,11 @@ class OfficeProcess {
     bool ended_ = false;
     std::optional<int> exitCode_;
 };
+
+#ifdef _WIN32
+// The memory a process holds in RAM (its working set), in bytes; nothing when it cannot be read.
+std::optional<std::uint64_t> workingSetOf(void* process);
+#endif
 
 // What lies where an office listens on the pipe of the given name.
 enum class OfficePipe {

@@ -154,7 +154,9 @@ std::optional<int> OfficeProcess::exitCode() {
 void OfficeProcess::awaitEnd(std::chrono::milliseconds patience) {
     const auto deadline = std::chrono::steady_clock::now() + patience;
     while (!exitCode() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // An office quits in some tens of milliseconds: looked for often, it is not waited for
+        // longer than it takes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     end();
 }
@@ -174,6 +176,20 @@ void OfficeProcess::end() {
     ended_ = true;
     while (waitpid(pid_, nullptr, 0) == -1 && errno == EINTR) {
     }
+}
+
+std::optional<std::uint64_t> OfficeProcess::residentMemory() const {
+    if (ended_) {
+        return std::nullopt;
+    }
+    // The office runs as this one process; the kernel counts its resident memory in kB.
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:")) {
+            return std::uint64_t{std::strtoull(line.c_str() + 6, nullptr, 10)} * 1024;
+        }
+    }
+    return std::nullopt;
 }
 
 std::vector<std::filesystem::path> OfficeProcess::socketFiles() const {

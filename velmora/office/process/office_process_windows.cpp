@@ -1,10 +1,14 @@
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cwchar>
 #include <cwctype>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "office/office_automation.h"
 #include "office/process/office_process.h"
@@ -139,6 +143,41 @@ void OfficeProcess::end() {
     WaitForSingleObject(process_, INFINITE);
     CloseHandle(process_);
     CloseHandle(job_);
+}
+
+std::optional<std::uint64_t> workingSetOf(void* process) {
+    PROCESS_MEMORY_COUNTERS counters{};
+    if (GetProcessMemoryInfo(process, &counters, sizeof counters) == 0) {
+        return std::nullopt;
+    }
+    return counters.WorkingSetSize;
+}
+
+std::optional<std::uint64_t> OfficeProcess::residentMemory() const {
+    if (ended_) {
+        return std::nullopt;
+    }
+    // The office's launcher starts the office proper: every process of the job counts.
+    constexpr DWORD mostProcesses = 64;
+    constexpr std::size_t idsAt = offsetof(JOBOBJECT_BASIC_PROCESS_ID_LIST, ProcessIdList);
+    std::vector<ULONG_PTR> buffer(idsAt / sizeof(ULONG_PTR) + mostProcesses);
+    auto* const list = reinterpret_cast<JOBOBJECT_BASIC_PROCESS_ID_LIST*>(buffer.data());
+    if (QueryInformationJobObject(job_, JobObjectBasicProcessIdList, list,
+                                  static_cast<DWORD>(buffer.size() * sizeof(ULONG_PTR)),
+                                  nullptr) == 0) {
+        return std::nullopt;
+    }
+    const ULONG_PTR* const ids = buffer.data() + idsAt / sizeof(ULONG_PTR);
+    std::uint64_t total = 0;
+    for (DWORD i = 0; i < list->NumberOfProcessIdsInList && i < mostProcesses; ++i) {
+        const HANDLE process =
+            OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(ids[i]));
+        if (process != nullptr) {
+            total += workingSetOf(process).value_or(0);
+            CloseHandle(process);
+        }
+    }
+    return total;
 }
 
 std::vector<std::filesystem::path> OfficeProcess::socketFiles() const {

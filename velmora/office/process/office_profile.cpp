@@ -14,8 +14,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Enough starts to tell a usual one, few enough to follow a machine that has become slower.
-constexpr std::size_t startTimesKept = 5;
+// The latest three starts and enough before them to tell a usual one.
+constexpr std::size_t startTimesKept = 8;
+// Less room than this on the profile's disk, and a failing office is taken for the disk's victim.
+constexpr std::uintmax_t roomForTheOffice = std::uintmax_t{8} << 20;
 // The office names its pipes so; a record of pipes is never trusted to remove anything else.
 constexpr std::string_view pipePrefix = "OSL_PIPE_";
 
@@ -26,9 +28,15 @@ std::string utf8(const fs::path& path) {
 
 // The office's version ("7.4"), as its installed settings give it; empty when not found.
 std::string officeVersion(const fs::path& officeProgram) {
-    std::ifstream settings(officeProgram.parent_path().parent_path() / "share" / "registry" /
-                           "main.xcd");
-    const std::string text{std::istreambuf_iterator<char>(settings), {}};
+    const fs::path file =
+        officeProgram.parent_path().parent_path() / "share" / "registry" / "main.xcd";
+    // Some 2 MB, read in one go: read character by character it would cost every export a
+    // good part of its own start.
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(file, error);
+    std::string text(error ? 0 : static_cast<std::size_t>(size), '\0');
+    std::ifstream(file, std::ios::binary)
+        .read(text.data(), static_cast<std::streamsize>(text.size()));
     const auto property = text.find("<prop oor:name=\"ooSetupVersion\">");
     const auto start = text.find("<value>", property);
     const auto end = text.find("</value>", start);
@@ -253,7 +261,7 @@ OfficeProfile::OfficeProfile(const fs::path& officeProgram) {
 }
 
 OfficeProfile::~OfficeProfile() {
-    if (fromKeptProfile_ && !exportWentWell_ && !startWasSuspect_ && !failedForAnotherCause_) {
+    if (fromKeptProfile_ && officeFailed_ && !startWasSuspect_) {
         discardKeptProfile();
     }
     removeExportFolder(exportFolder_);
@@ -289,25 +297,35 @@ void OfficeProfile::started(std::chrono::milliseconds startTime) {
     if (!fromKeptProfile_) {
         return;
     }
-    std::vector<std::chrono::milliseconds> earlier;
     std::vector<std::string> lines = linesOf(startTimes_);
-    for (const std::string& line : lines) {
-        earlier.emplace_back(std::atoll(line.c_str()));
-    }
-    if (startIsSuspect(startTime, earlier)) {
-        startWasSuspect_ = true;
-        discardKeptProfile();
-    }
-    // Slow starts count too: on a machine that has become slower they soon are the usual ones.
     lines.push_back(std::to_string(startTime.count()));
     if (lines.size() > startTimesKept) {
         lines.erase(lines.begin(), lines.end() - static_cast<long>(startTimesKept));
     }
+    std::vector<std::chrono::milliseconds> starts;
+    for (const std::string& line : lines) {
+        starts.emplace_back(std::atoll(line.c_str()));
+    }
+    if (profileLooksDamaged(starts)) {
+        startWasSuspect_ = true;
+        discardKeptProfile();
+        // The next profile's starts are its own; on a machine that has become slower, they are
+        // the new usual ones.
+        lines.clear();
+    }
     replaceFile(startTimes_, exportFolder_.string() + ".starts", lines);
 }
 
+void OfficeProfile::officeFailed() {
+    // An office that cannot write its files fails whatever its profile.
+    std::error_code error;
+    const fs::space_info space = fs::space(exportFolder_, error);
+    if (error || space.available >= roomForTheOffice) {
+        officeFailed_ = true;
+    }
+}
+
 void OfficeProfile::keep() {
-    exportWentWell_ = true;
     std::error_code error;
     if (startWasSuspect_ || fs::exists(kept_, error) || error) {
         return;

@@ -42,15 +42,16 @@ class OfficeProfile {
     // Notes the office's pipes, which would outlive an office that is killed.
     void recordPipes(const std::vector<std::filesystem::path>& pipes);
     // Tells how long the office took to answer. A kept profile that made it far slower than
-    // usual is thrown away: the next export makes a new one.
+    // usual three starts in a row is thrown away: the next export makes a new one.
     void started(std::chrono::milliseconds startTime);
     // The export went well and the office has ended by itself, so the profile is complete and
-    // sound: it is kept for later exports, unless one is kept already. A kept profile with which
-    // an export fails, the office's start included, is thrown away when the export ends.
+    // sound: it is kept for later exports, unless one is kept already.
     void keep();
-    // The export failed for a cause outside the office (a template it could not fill): the
-    // kept profile it started from is not suspect and stays.
-    void failedForAnotherCause() { failedForAnotherCause_ = true; }
+    // The office itself failed: it did not start, stopped answering, broke off a call or did not
+    // end by itself. The kept profile it started from is thrown away when the export ends, unless
+    // the profile's disk is full. Failures outside the office (a template without a bookmark, a
+    // full report folder) leave the kept profile alone.
+    void officeFailed();
 
   private:
     void discardKeptProfile() const;
@@ -63,8 +64,7 @@ class OfficeProfile {
     std::vector<std::filesystem::path> pipes_;
     bool fromKeptProfile_ = false;
     bool startWasSuspect_ = false;
-    bool exportWentWell_ = false;
-    bool failedForAnotherCause_ = false;
+    bool officeFailed_ = false;
 };
 
 }  // namespace velmora

@@ -45,14 +45,18 @@ std::optional<std::string> exportOfEntry(const std::string& entryName) {
     return entryName.substr(0, nameSize);
 }
 
-bool startIsSuspect(std::chrono::milliseconds start,
-                    std::vector<std::chrono::milliseconds> earlierStarts) {
-    if (earlierStarts.empty()) {
+bool profileLooksDamaged(const std::vector<std::chrono::milliseconds>& starts) {
+    constexpr std::size_t slowInARow = 3;
+    if (starts.size() <= slowInARow) {
         return false;
     }
-    const auto middle = earlierStarts.begin() + static_cast<long>(earlierStarts.size() / 2);
-    std::nth_element(earlierStarts.begin(), middle, earlierStarts.end());
-    return start > 3 * *middle;
+    const auto latest = starts.end() - static_cast<long>(slowInARow);
+    std::vector<std::chrono::milliseconds> earlier(starts.begin(), latest);
+    const auto middle = earlier.begin() + static_cast<long>(earlier.size() / 2);
+    std::nth_element(earlier.begin(), middle, earlier.end());
+    return std::all_of(latest, starts.end(), [usual = *middle](std::chrono::milliseconds start) {
+        return start > 3 * usual;
+    });
 }
 
 }  // namespace velmora

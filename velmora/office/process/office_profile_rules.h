@@ -20,10 +20,9 @@ std::string newExportName();
 // Nothing for any other name.
 std::optional<std::string> exportOfEntry(const std::string& entryName);
 
-// Whether an office start took so long that the kept profile it started with is to be taken as
-// damaged: more than three times the usual (middle) one of the starts before it. Nothing is
-// suspect before any start has been seen.
-bool startIsSuspect(std::chrono::milliseconds start,
-                    std::vector<std::chrono::milliseconds> earlierStarts);
+// Whether the office's starts with the kept profile, the oldest first, tell that the profile is
+// damaged: each of the last three took more than three times the usual (middle) one of the starts
+// before them. One slow start, or two, is what a busy machine gives.
+bool profileLooksDamaged(const std::vector<std::chrono::milliseconds>& starts);
 
 }  // namespace velmora

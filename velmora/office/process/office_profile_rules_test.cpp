@@ -41,33 +41,35 @@ TEST(ExportName, CarriesItsSixteenRandomBytesAndIsReadBack) {
     EXPECT_NE(newExportName(), name);
 }
 
-TEST(StartIsSuspect, WhenMoreThanThreeTimesTheUsualOfTheEarlierStarts) {
+TEST(ProfileLooksDamaged, WhenThreeStartsInARowTookMoreThanThreeTimesTheUsual) {
     using Starts = std::vector<milliseconds>;
+    const milliseconds usual(500);
+    const milliseconds slow(4500);  // a damaged profile: 4 to 5 s where half a second is usual
     const struct {
-        milliseconds start;
-        Starts earlier;
-        bool suspect;
+        const char* what;
+        Starts starts;
+        bool damaged;
     } cases[] = {
-        {milliseconds(60000), {}, false},
-        {milliseconds(1500), {milliseconds(500)}, false},
-        {milliseconds(1501), {milliseconds(500)}, true},
-        // A damaged profile: 4 to 5 s where half a second is usual.
-        {milliseconds(4500), Starts(5, milliseconds(500)), true},
-        // The usual start is the middle one: one slow start among them does not raise it.
-        {milliseconds(1600), {milliseconds(500), milliseconds(9000), milliseconds(520)}, true},
-        {milliseconds(1700),
-         {milliseconds(5000), milliseconds(400), milliseconds(700), milliseconds(600),
-          milliseconds(500)},
+        {"no start seen", {}, false},
+        {"slow starts with nothing to compare them with", {slow, slow, slow}, false},
+        {"one slow start on a busy machine", {usual, usual, usual, usual, slow}, false},
+        {"two slow starts", {usual, usual, usual, slow, slow}, false},
+        {"three in a row", {usual, usual, usual, slow, slow, slow}, true},
+        {"three, not in a row", {usual, slow, slow, usual, slow}, false},
+        {"just three times the usual",
+         {usual, milliseconds(1500), milliseconds(1500), milliseconds(1500)},
          false},
-        // Once slow starts are the usual ones, a slow start is no longer suspect.
-        {milliseconds(3000),
-         {milliseconds(500), milliseconds(500), milliseconds(2900), milliseconds(3100),
-          milliseconds(2800)},
+        {"just over it", {usual, milliseconds(1501), milliseconds(1501), milliseconds(1501)}, true},
+        // The usual start is the middle one: one slow start among them does not raise it.
+        {"after an earlier slow one", {usual, milliseconds(9000), usual, slow, slow, slow}, true},
+        // Once slow starts are the usual ones, they are no longer a damaged profile's.
+        {"a machine that became slower",
+         {usual, milliseconds(2900), milliseconds(3100), milliseconds(2800), milliseconds(3000),
+          milliseconds(3200), milliseconds(2900)},
          false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(startIsSuspect(c.start, c.earlier), c.suspect)
-            << c.start.count() << " ms after " << c.earlier.size() << " starts";
+        EXPECT_EQ(profileLooksDamaged(c.starts), c.damaged) << c.what;
     }
 }
 

@@ -25,7 +25,6 @@ using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
-using ::testing::UnorderedElementsAreArray;
 using namespace std::chrono_literals;
 
 // A socket file as a killed office leaves it: bound, then closed without removing the file.
@@ -181,11 +180,12 @@ TEST_F(ProfileFolders, ProfileOfAnExportThatWentWellIsKeptAndSeedsTheNext) {
                 UnorderedElementsAre("libreoffice-profile", "libreoffice-profile.starts"));
 }
 
-TEST_F(ProfileFolders, KeptProfileWithWhichAnExportFailedIsSeededAfresh) {
+TEST_F(ProfileFolders, KeptProfileWithWhichTheOfficeFailedIsSeededAfresh) {
     makeMarkedKeptProfile();
     {
-        const OfficeProfile failing(officeProgram);
+        OfficeProfile failing(officeProgram);
         EXPECT_TRUE(seededFromKept(failing));
+        failing.officeFailed();
     }
     EXPECT_FALSE(fs::exists(kept()));
     OfficeProfile next(officeProgram);
@@ -194,12 +194,30 @@ TEST_F(ProfileFolders, KeptProfileWithWhichAnExportFailedIsSeededAfresh) {
     EXPECT_TRUE(fs::is_directory(kept()));
 }
 
-TEST_F(ProfileFolders, KeptProfileThatMadeTheStartFarSlowerThanUsualIsSeededAfresh) {
+TEST_F(ProfileFolders, KeptProfileStaysWhenAnExportFailsOutsideTheOffice) {
+    makeMarkedKeptProfile();
+    {
+        // A template without a bookmark, a full report folder: the office ended soundly, but the
+        // export did not go well.
+        const OfficeProfile failing(officeProgram);
+        EXPECT_TRUE(seededFromKept(failing));
+    }
+    EXPECT_TRUE(fs::exists(keptMarker()));
+}
+
+TEST_F(ProfileFolders, KeptProfileThatMadeThreeStartsInARowFarSlowerIsSeededAfresh) {
     makeMarkedKeptProfile();
     for (int run = 0; run < 3; ++run) {
         OfficeProfile usual(officeProgram);
         usual.started(500ms);
         usual.keep();
+    }
+    // A busy machine: two slow starts leave the profile alone.
+    for (int run = 0; run < 2; ++run) {
+        OfficeProfile slow(officeProgram);
+        slow.started(4500ms);
+        slow.keep();
+        EXPECT_TRUE(fs::exists(keptMarker())) << "slow start " << run + 1;
     }
     {
         OfficeProfile slow(officeProgram);
@@ -212,12 +230,8 @@ TEST_F(ProfileFolders, KeptProfileThatMadeTheStartFarSlowerThanUsualIsSeededAfre
     EXPECT_FALSE(fs::exists(kept()));
     OfficeProfile next(officeProgram);
     EXPECT_FALSE(seededFromKept(next));
-    std::ifstream starts(profiles() / "libreoffice-profile.starts");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(starts, line);) {
-        lines.push_back(line);
-    }
-    EXPECT_THAT(lines, UnorderedElementsAreArray({"500", "500", "500", "4500"}));
+    // The next profile's starts are measured against its own.
+    EXPECT_EQ(fs::file_size(profiles() / "libreoffice-profile.starts"), 0U);
 }
 
 TEST_F(ProfileFolders, FolderThatCannotBeMadeIsAnOfficeFailure) {

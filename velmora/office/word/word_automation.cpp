@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "office/process/office_process.h"
 #include "office/process/windows_text.h"
 #include "office/word/word_call_watch.h"
 #include "office/word/word_message_filter.h"
@@ -404,6 +405,13 @@ class WordAutomation final : public OfficeAutomation {
         quitDone_ = true;
     }
 
+    std::optional<std::uint64_t> residentMemory() const override {
+        if (wordProcess_.get() == nullptr) {
+            return std::nullopt;
+        }
+        return workingSetOf(wordProcess_.get());
+    }
+
   private:
     // Runs a step and words its failure for the operator.
     template <typename Step>
@@ -438,7 +446,8 @@ class WordAutomation final : public OfficeAutomation {
             GetWindowThreadProcessId(window, &process);
         }
         if (process != 0) {
-            wordProcess_.reset(OpenProcess(PROCESS_TERMINATE, FALSE, process));
+            wordProcess_.reset(
+                OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process));
         }
     }
 

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Measurements of rcpreport, not tests. Usage: rcpreport.sh [BUILD_DIR]
+#  1. the sample's 36 reports in one run against one run that writes a single report (hyperfine);
+#     the goal: the whole batch in at most a quarter of 36 single runs;
+#  2. the cost of one report in batches of 36 and 720 against the office's own floor, the same
+#     fill run inside the office (office_floor.py), in alternating runs; the goal: at most 1.2x.
+# ROUNDS (default 3) sets the rounds of part 2, RUNS (default 5) the runs of part 1.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+build="${1:-$here/../../../build/default}"
+rcpreport="$build/bin/rcpreport"
+sample="$here/../../../samples/demo.rcp"
+template="$here/../../report/template/bg.doc"
+[[ -x "$rcpreport" ]] || { echo "build $rcpreport first" >&2; exit 1; }
+office=/usr/lib/libreoffice/program/soffice.bin
+[[ -e /usr/lib/libreoffice/program/pyuno.so ]] ||
+  { echo "the office floor needs python3-uno and libreoffice-script-provider-python" >&2; exit 1; }
+
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+export XDG_CACHE_HOME="$scratch/cache"
+
+hyperfine --warmup 1 --runs "${RUNS:-5}" --export-json "$scratch/times.json" \
+  --prepare "rm -rf '$scratch/out'" \
+  -n "36 reports in one run" "'$rcpreport' -o '$scratch/out' '$sample'" \
+  -n "36 reports and PDFs in one run" "'$rcpreport' -o '$scratch/out' --pdf '$sample'" \
+  -n "one report" "'$rcpreport' -o '$scratch/out' '$sample' 1"
+
+perl -0777 -ne '
+  my @means = /"mean":\s*([0-9.eE+-]+)/g;
+  printf "36 reports: %.2f s = %.3f x 36 single runs (%.2f s); goal at most 0.25\n",
+         $means[0], $means[0] / (36 * $means[2]), 36 * $means[2];
+  printf "with PDFs:  %.2f s = %.3f x 36 single runs\n", $means[1], $means[1] / (36 * $means[2]);
+' "$scratch/times.json"
+
+# Part 2. The floor's office starts from the profile rcpreport keeps, with the macro added.
+"$build/bin/make_bulk_rcp" "$scratch" 1 >/dev/null
+bulk="$scratch/backup-1.rcp"
+floor_profile="$scratch/floor-profile"
+cp -r "$(ls -d "$XDG_CACHE_HOME"/velmora/libreoffice-* | grep -v '\.starts$' | head -1)" "$floor_profile"
+mkdir -p "$floor_profile/user/Scripts/python"
+cp "$here/office_floor.py" "$floor_profile/user/Scripts/python/"
+
+now() { date +%s.%N; }
+floor_seconds() {
+  rm -rf "$scratch/floor" && mkdir "$scratch/floor"
+  FLOOR_TEMPLATE="$template" FLOOR_COUNT="$1" FLOOR_OUT="$scratch/floor" \
+    "$office" --headless --invisible --norestore --nologo --nodefault --nolockcheck \
+    "-env:UserInstallation=file://$floor_profile" \
+    'vnd.sun.star.script:office_floor.py$floor?language=Python&location=user' >/dev/null 2>&1
+  [[ -s "$scratch/floor/floor-seconds" ]] || { cat "$scratch/floor/floor-error" >&2; exit 1; }
+  cat "$scratch/floor/floor-seconds"
+}
+rcpreport_seconds() {
+  rm -rf "$scratch/out"
+  local began; began="$(now)"
+  "$rcpreport" -o "$scratch/out" "$bulk" "1-$1" >/dev/null 2>&1
+  awk -v end="$(now)" -v began="$began" 'BEGIN { printf "%.6f\n", end - began }'
+}
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+: >"$scratch/part2"
+for ((round = 1; round <= ${ROUNDS:-3}; round++)); do
+  for count in 1 36 720; do
+    echo "rcpreport $count $(rcpreport_seconds "$count")" >>"$scratch/part2"
+    [[ $count == 1 ]] || echo "floor $count $(floor_seconds "$count")" >>"$scratch/part2"
+  done
+done
+one="$(awk '$1 == "rcpreport" && $2 == 1 { print $3 }' "$scratch/part2" | median)"
+for count in 36 720; do
+  batch="$(awk -v n="$count" '$1 == "rcpreport" && $2 == n { print $3 }' "$scratch/part2" | median)"
+  floor="$(awk -v n="$count" '$1 == "floor" && $2 == n { print $3 }' "$scratch/part2" | median)"
+  # rcpreport's cost of one report beyond the office's start and end, which one report shows.
+  awk -v n="$count" -v batch="$batch" -v one="$one" -v floor="$floor" 'BEGIN {
+    per = (batch - one) / (n - 1) * 1000; inside = floor / n * 1000
+    printf "%d reports: rcpreport %.2f s, %.1f ms a report; office floor %.2f s, %.1f ms a report; %.2fx (goal at most 1.2)\n",
+           n, batch, per, floor, inside, per / inside }'
+done
