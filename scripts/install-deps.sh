@@ -17,6 +17,7 @@ packages=(
   librsvg2-bin ccache procps
   lintian desktop-file-utils appstream dpkg-dev
   libqt6sql6-sqlite libqt6sql6-psql postgresql libxlsxwriter-dev
+  python3-uno libreoffice-script-provider-python
 )
 
 missing=()
