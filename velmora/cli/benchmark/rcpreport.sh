@@ -4,7 +4,8 @@
 #     the goal: the whole batch in at most a quarter of 36 single runs;
 #  2. the cost of one report in batches of 36 and 720 against the office's own floor, the same
 #     fill run inside the office (office_floor.py), in alternating runs; the goal: at most 1.2x.
-# ROUNDS (default 3) sets the rounds of part 2, RUNS (default 5) the runs of part 1.
+# ROUNDS (default 3) sets the rounds of the second measurement, RUNS (default 5) the runs of the
+# first.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:-$here/../../../build/default}"
@@ -33,7 +34,7 @@ perl -0777 -ne '
   printf "with PDFs:  %.2f s = %.3f x 36 single runs\n", $means[1], $means[1] / (36 * $means[2]);
 ' "$scratch/times.json"
 
-# Part 2. The floor's office starts from the profile rcpreport keeps, with the macro added.
+# The floor's office starts from the profile rcpreport keeps, with the macro added.
 "$build/bin/make_bulk_rcp" "$scratch" 1 >/dev/null
 bulk="$scratch/backup-1.rcp"
 floor_profile="$scratch/floor-profile"
@@ -59,17 +60,17 @@ rcpreport_seconds() {
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-: >"$scratch/part2"
+: >"$scratch/batches"
 for ((round = 1; round <= ${ROUNDS:-3}; round++)); do
   for count in 1 36 720; do
-    echo "rcpreport $count $(rcpreport_seconds "$count")" >>"$scratch/part2"
-    [[ $count == 1 ]] || echo "floor $count $(floor_seconds "$count")" >>"$scratch/part2"
+    echo "rcpreport $count $(rcpreport_seconds "$count")" >>"$scratch/batches"
+    [[ $count == 1 ]] || echo "floor $count $(floor_seconds "$count")" >>"$scratch/batches"
   done
 done
-one="$(awk '$1 == "rcpreport" && $2 == 1 { print $3 }' "$scratch/part2" | median)"
+one="$(awk '$1 == "rcpreport" && $2 == 1 { print $3 }' "$scratch/batches" | median)"
 for count in 36 720; do
-  batch="$(awk -v n="$count" '$1 == "rcpreport" && $2 == n { print $3 }' "$scratch/part2" | median)"
-  floor="$(awk -v n="$count" '$1 == "floor" && $2 == n { print $3 }' "$scratch/part2" | median)"
+  batch="$(awk -v n="$count" '$1 == "rcpreport" && $2 == n { print $3 }' "$scratch/batches" | median)"
+  floor="$(awk -v n="$count" '$1 == "floor" && $2 == n { print $3 }' "$scratch/batches" | median)"
   # rcpreport's cost of one report beyond the office's start and end, which one report shows.
   awk -v n="$count" -v batch="$batch" -v one="$one" -v floor="$floor" 'BEGIN {
     per = (batch - one) / (n - 1) * 1000; inside = floor / n * 1000
