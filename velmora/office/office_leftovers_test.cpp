@@ -246,7 +246,13 @@ TEST_F(OfficeLeftovers, DamagedKeptProfileIsSeededAfresh) {
     std::ofstream(kept() / "user" / "registrymodifications.xcu") << "damaged</oor:items>\n";
     markKeptProfile();
 
-    // The export itself goes well; the next one makes a new profile.
+    // One slow start, or two, may be a busy machine's: the profile stays.
+    for (int slow = 1; slow <= 2; ++slow) {
+        EXPECT_EQ(exitStatus(startExport()), 0);
+        EXPECT_TRUE(keptProfileIsMarked()) << "after slow start " << slow;
+    }
+    // The third in a row tells a damaged profile. The export itself goes well; the next one
+    // makes a new profile.
     EXPECT_EQ(exitStatus(startExport()), 0);
     EXPECT_FALSE(keptProfileIsMarked());
     EXPECT_FALSE(fs::exists(kept())) << "the damaged profile was kept again";
