@@ -165,7 +165,17 @@ TEST(RcpreportWithLibreOffice, RestartsItsOfficeWhenItsMemoryPassesTheLimit) {
             EXPECT_THAT(doc, HasSubstr(withoutSpaces(field.text))) << written[row];
         }
     }
-    EXPECT_TRUE(fs::is_directory(scratch.path() / "cache" / "velmora"));
+    // The first office made a profile and kept it; the two after it started from it.
+    int startsFromTheKeptProfile = 0;
+    for (const auto& entry : fs::directory_iterator(scratch.path() / "cache" / "velmora")) {
+        if (entry.path().extension() == ".starts") {
+            std::ifstream starts(entry.path());
+            for (std::string line; std::getline(starts, line);) {
+                ++startsFromTheKeptProfile;
+            }
+        }
+    }
+    EXPECT_EQ(startsFromTheKeptProfile, 2);
     EXPECT_EQ(processesMentioning(scratch.path().string()), 0);
 }
 

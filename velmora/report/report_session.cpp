@@ -114,7 +114,9 @@ std::vector<std::string> ReportSession::write(const TestRecord& record) {
 }
 
 void ReportSession::recycleOffice() {
-    if (!office_) {
+    // An office that has written nothing yet is never ended: a word processor that starts above
+    // the limit would otherwise be started again for every report.
+    if (!office_ || reportsInOffice_ == 0) {
         return;
     }
     const std::optional<std::uint64_t> memory = office_->residentMemory();

@@ -51,6 +51,8 @@ TEST(ReportSession, EndsAndRestartsItsOfficeWhenItsMemoryOrItsCountOfReportsSays
          {200 * mebibyte, 3},
          3},
         {"the count first, memory still low", mebibyte, {200 * mebibyte, 2}, 4},
+        {"the count reached with the last report", std::nullopt, {200 * mebibyte, 7}, 1},
+        {"an office above the limit from its start", 0, {50 * mebibyte, 500}, 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -62,6 +64,8 @@ TEST(ReportSession, EndsAndRestartsItsOfficeWhenItsMemoryOrItsCountOfReportsSays
                               (folder.path() / "reports").string(), testing::fakeOffice(log), false,
                               {}, nullptr, c.recycling);
         std::filesystem::create_directories(folder.path() / "reports");
+        // As rcpreport does, to tell a missing office before the first record.
+        session.startOffice();
         std::vector<std::string> written;
         for (const TestRecord& record : sevenTests()) {
             const std::vector<std::string> paths = session.write(record);

@@ -5,6 +5,7 @@
 # does: without that record the office runs its graphics self-tests on every start.
 # Usage: export.sh [BUILD_DIR]
 set -euo pipefail
+shopt -s inherit_errexit
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:-$here/../../../build/default}"
 export_once="$build/bin/velmora-export-once"
@@ -15,11 +16,13 @@ trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/program" "$scratch/out" "$scratch/cache"
 cp "$here/../../report/template/bg.doc" "$scratch/program/"
 
-convert=(soffice "-env:UserInstallation=file://$scratch/convert-profile" --headless
+office=/usr/lib/libreoffice
+convert=("$office/program/soffice" "-env:UserInstallation=file://$scratch/convert-profile" --headless
          --convert-to doc --outdir "$scratch/out" "$scratch/program/bg.doc")
 "${convert[@]}" >/dev/null 2>&1
 version="$(perl -0777 -ne 'print $1 if /<prop oor:name="ooSetupVersion">\s*<value>([^<]*)</' \
-  /usr/lib/libreoffice/share/registry/main.xcd)"
+  "$office/share/registry/main.xcd")"
+[[ -n "$version" ]] || { echo "no office version in $office/share/registry/main.xcd" >&2; exit 1; }
 settings="$scratch/convert-profile/user/registrymodifications.xcu"
 grep -q ooSetupLastVersion "$settings" ||
   sed -i "s:</oor\:items>:<item oor\:path=\"/org.openoffice.Setup/Product\"><prop oor\:name=\"ooSetupLastVersion\" oor\:op=\"fuse\"><value>$version</value></prop></item>\n</oor\:items>:" \

@@ -7,6 +7,7 @@
 # ROUNDS (default 3) sets the rounds of the second measurement, RUNS (default 5) the runs of the
 # first.
 set -euo pipefail
+shopt -s inherit_errexit
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:-$here/../../../build/default}"
 rcpreport="$build/bin/rcpreport"
@@ -38,7 +39,10 @@ perl -0777 -ne '
 "$build/bin/make_bulk_rcp" "$scratch" 1 >/dev/null
 bulk="$scratch/backup-1.rcp"
 floor_profile="$scratch/floor-profile"
-cp -r "$(ls -d "$XDG_CACHE_HOME"/velmora/libreoffice-* | grep -v '\.starts$' | head -1)" "$floor_profile"
+for kept in "$XDG_CACHE_HOME"/velmora/libreoffice-*/; do
+  cp -r "$kept" "$floor_profile"
+done
+[[ -d "$floor_profile" ]] || { echo "rcpreport kept no office profile" >&2; exit 1; }
 mkdir -p "$floor_profile/user/Scripts/python"
 cp "$here/office_floor.py" "$floor_profile/user/Scripts/python/"
 
@@ -48,14 +52,15 @@ floor_seconds() {
   FLOOR_TEMPLATE="$template" FLOOR_COUNT="$1" FLOOR_OUT="$scratch/floor" \
     "$office" --headless --invisible --norestore --nologo --nodefault --nolockcheck \
     "-env:UserInstallation=file://$floor_profile" \
-    'vnd.sun.star.script:office_floor.py$floor?language=Python&location=user' >/dev/null 2>&1
-  [[ -s "$scratch/floor/floor-seconds" ]] || { cat "$scratch/floor/floor-error" >&2; exit 1; }
+    'vnd.sun.star.script:office_floor.py$floor?language=Python&location=user' >/dev/null 2>&1 || true
+  [[ -s "$scratch/floor/floor-seconds" ]] || { cat "$scratch/floor/floor-error" >&2; return 1; }
   cat "$scratch/floor/floor-seconds"
 }
 rcpreport_seconds() {
   rm -rf "$scratch/out"
   local began; began="$(now)"
-  "$rcpreport" -o "$scratch/out" "$bulk" "1-$1" >/dev/null 2>&1
+  "$rcpreport" -o "$scratch/out" "$bulk" "1-$1" >/dev/null 2>"$scratch/rcpreport-errors" ||
+    { cat "$scratch/rcpreport-errors" >&2; return 1; }
   awk -v end="$(now)" -v began="$began" 'BEGIN { printf "%.6f\n", end - began }'
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -63,8 +68,13 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 : >"$scratch/batches"
 for ((round = 1; round <= ${ROUNDS:-3}; round++)); do
   for count in 1 36 720; do
-    echo "rcpreport $count $(rcpreport_seconds "$count")" >>"$scratch/batches"
-    [[ $count == 1 ]] || echo "floor $count $(floor_seconds "$count")" >>"$scratch/batches"
+    # Taken apart from the echo, so that a failed run ends the measurement.
+    seconds="$(rcpreport_seconds "$count")"
+    echo "rcpreport $count $seconds" >>"$scratch/batches"
+    if [[ $count != 1 ]]; then
+      seconds="$(floor_seconds "$count")"
+      echo "floor $count $seconds" >>"$scratch/batches"
+    fi
   done
 done
 one="$(awk '$1 == "rcpreport" && $2 == 1 { print $3 }' "$scratch/batches" | median)"

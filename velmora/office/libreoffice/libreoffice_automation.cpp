@@ -187,6 +187,9 @@ class CallWatch {
     std::thread watcher_;
 };
 
+// Whether a call that fails counts against the office and the profile it started from.
+enum class Blame { office, none };
+
 struct MissingBookmark : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -223,15 +226,13 @@ class LibreOfficeAutomation final : public OfficeAutomation {
                           std::chrono::milliseconds callPatience)
         : program_(program), callPatience_(callPatience), profile_(program) {
         const auto startBegan = std::chrono::steady_clock::now();
-        try {
-            startProcess();
-            connect();
-        } catch (const OfficeFailure&) {
-            profile_.officeFailed();
-            throw;
-        }
-        profile_.started(std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now() - startBegan));
+        startProcess();
+        connect();
+        // The processor time of its start: a damaged profile makes the office work many times
+        // as hard, a busy machine only makes it wait.
+        profile_.started(process_->processorTime().value_or(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                  startBegan)));
     }
 
     // Ends the office the same way when an export fails half-way, so that it cleans up after
@@ -340,7 +341,9 @@ class LibreOfficeAutomation final : public OfficeAutomation {
 
     void end() {
         try {
-            call("", [&] {
+            // How the office ends is told by its exit status below, not by the answer to the
+            // request to end: the pipe may close before the answer comes.
+            call("", Blame::none, [&] {
                 closeDocument();
                 if (desktop_.is()) {
                     desktop_->terminate();
@@ -376,11 +379,18 @@ class LibreOfficeAutomation final : public OfficeAutomation {
     // then fails, and the export with it, instead of holding the program forever.
     template <typename Step>
     void call(const std::string& failure, Step step) {
+        call(failure, Blame::office, step);
+    }
+
+    template <typename Step>
+    void call(const std::string& failure, Blame blame, Step step) {
         try {
             const CallWatch::Call watched(watch_, callPatience_);
             step();
         } catch (const css::uno::Exception&) {
-            profile_.officeFailed();
+            if (blame == Blame::office) {
+                profile_.officeFailed();
+            }
             throw OfficeFailure(hung_ ? "办公软件（LibreOffice）没有响应，已被结束。" : failure);
         }
     }
@@ -438,6 +448,7 @@ class LibreOfficeAutomation final : public OfficeAutomation {
                 } catch (const css::connection::NoConnectException&) {
                     // Not accepting yet.
                 } catch (const css::uno::Exception&) {
+                    profile_.officeFailed();
                     throw notStarted;
                 }
             }
@@ -449,6 +460,7 @@ class LibreOfficeAutomation final : public OfficeAutomation {
                 restarted = true;
                 startProcess();
             } else if (exitCode || std::chrono::steady_clock::now() > deadline) {
+                profile_.officeFailed();
                 throw notStarted;
             }
             std::this_thread::sleep_for(5ms);

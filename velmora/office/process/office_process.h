@@ -34,6 +34,10 @@ class OfficeProcess {
     // The memory the process and all it started hold in RAM, in bytes; nothing once it has ended
     // or when the system does not tell.
     std::optional<std::uint64_t> residentMemory() const;
+    // The processor time the process and all it started have used so far; nothing once it has
+    // ended or when the system does not tell. Unlike the time on the clock, a busy machine does
+    // not stretch it.
+    std::optional<std::chrono::milliseconds> processorTime() const;
     // The files of the local sockets the process has open, its pipes among them: they stay behind
     // when the process is killed. None on Windows, where pipes go with the process.
     std::vector<std::filesystem::path> socketFiles() const;

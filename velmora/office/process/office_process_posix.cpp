@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -190,6 +191,32 @@ std::optional<std::uint64_t> OfficeProcess::residentMemory() const {
         }
     }
     return std::nullopt;
+}
+
+std::optional<std::chrono::milliseconds> OfficeProcess::processorTime() const {
+    if (ended_) {
+        return std::nullopt;
+    }
+    // User and system time are the 14th and 15th fields, in clock ticks; the fields are counted
+    // after the program's name, which may hold spaces and ends with the last ')'.
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    const std::string line{std::istreambuf_iterator<char>(stat), {}};
+    const auto nameEnd = line.rfind(')');
+    if (nameEnd == std::string::npos) {
+        return std::nullopt;
+    }
+    std::istringstream fields(line.substr(nameEnd + 1));
+    std::string skipped;
+    for (int field = 3; field <= 13 && fields >> skipped; ++field) {
+    }
+    unsigned long long user = 0;
+    unsigned long long system = 0;
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    if (!(fields >> user >> system) || ticksPerSecond <= 0) {
+        return std::nullopt;
+    }
+    return std::chrono::milliseconds((user + system) * 1000 /
+                                     static_cast<unsigned long long>(ticksPerSecond));
 }
 
 std::vector<std::filesystem::path> OfficeProcess::socketFiles() const {

@@ -170,14 +170,28 @@ std::optional<std::uint64_t> OfficeProcess::residentMemory() const {
     const ULONG_PTR* const ids = buffer.data() + idsAt / sizeof(ULONG_PTR);
     std::uint64_t total = 0;
     for (DWORD i = 0; i < list->NumberOfProcessIdsInList && i < mostProcesses; ++i) {
-        const HANDLE process =
-            OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(ids[i]));
+        const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_VM_READ,
+                                           FALSE, static_cast<DWORD>(ids[i]));
         if (process != nullptr) {
             total += workingSetOf(process).value_or(0);
             CloseHandle(process);
         }
     }
     return total;
+}
+
+std::optional<std::chrono::milliseconds> OfficeProcess::processorTime() const {
+    if (ended_) {
+        return std::nullopt;
+    }
+    // The job counts the time of every process in it, in units of 100 ns.
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+    if (QueryInformationJobObject(job_, JobObjectBasicAccountingInformation, &accounting,
+                                  sizeof accounting, nullptr) == 0) {
+        return std::nullopt;
+    }
+    return std::chrono::milliseconds(
+        (accounting.TotalUserTime.QuadPart + accounting.TotalKernelTime.QuadPart) / 10000);
 }
 
 std::vector<std::filesystem::path> OfficeProcess::socketFiles() const {

@@ -41,8 +41,9 @@ class OfficeProfile {
 
     // Notes the office's pipes, which would outlive an office that is killed.
     void recordPipes(const std::vector<std::filesystem::path>& pipes);
-    // Tells how long the office took to answer. A kept profile that made it far slower than
-    // usual three starts in a row is thrown away: the next export makes a new one.
+    // Tells how much the office's start cost: its processor time, or where that cannot be told
+    // the time until it answered. A kept profile that made it cost far more than usual three
+    // starts in a row is thrown away: the next export makes a new one.
     void started(std::chrono::milliseconds startTime);
     // The export went well and the office has ended by itself, so the profile is complete and
     // sound: it is kept for later exports, unless one is kept already.

@@ -447,7 +447,8 @@ class WordAutomation final : public OfficeAutomation {
         }
         if (process != 0) {
             wordProcess_.reset(
-                OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process));
+                OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_VM_READ,
+                            FALSE, process));
         }
     }
 
