@@ -1,7 +1,10 @@
 #include "office/process/office_profile.h"
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -203,6 +206,39 @@ TEST_F(ProfileFolders, KeptProfileStaysWhenAnExportFailsOutsideTheOffice) {
         EXPECT_TRUE(seededFromKept(failing));
     }
     EXPECT_TRUE(fs::exists(keptMarker()));
+}
+
+// An office that fails on a full disk is the disk's victim, not its profile's: run in a mount
+// namespace of its own with a small file system as the user's cache (as root only).
+TEST_F(ProfileFolders, OfficeThatFailsOnAFullDiskLeavesTheKeptProfileAlone) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    }
+    for (const bool diskFull : {false, true}) {
+        const pid_t child = fork();
+        if (child == 0) {
+            if (unshare(CLONE_NEWNS) != 0 ||
+                mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("none", scratch.path().c_str(), "tmpfs", 0, "size=16m") != 0) {
+                _exit(2);
+            }
+            makeMarkedKeptProfile();
+            {
+                OfficeProfile failing(officeProgram);
+                if (diskFull) {
+                    // 4 of the 16 MiB left: room for an office, not for its documents.
+                    std::ofstream(scratch.path() / "filler") << std::string(12 << 20, '\0');
+                }
+                failing.officeFailed();
+            }
+            _exit(fs::exists(keptMarker()) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 2) << "no mount namespace";
+        EXPECT_EQ(WEXITSTATUS(status) == 0, diskFull) << (diskFull ? "full disk" : "room to spare");
+    }
 }
 
 TEST_F(ProfileFolders, KeptProfileThatMadeThreeStartsInARowFarSlowerIsSeededAfresh) {
