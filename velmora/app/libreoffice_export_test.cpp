@@ -270,6 +270,30 @@ TEST_F(LibreOfficeExport, TypingReplacesWhatABookmarkHoldsAndFillsAnEmptyOneInPl
     expectNoOfficeLeft();
 }
 
+// Typing twice at one place, as a word processor's user would: the second text follows the first.
+TEST_F(LibreOfficeExport, TextTypedAgainWithoutMovingStandsBehindTheFirst) {
+    std::filesystem::copy_file(TEST_TEMPLATES "/bookmarks-over-text.doc", templateFile(),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::create_directories(temp());
+    const std::filesystem::path saved = temp() / "typed.doc";
+    {
+        const std::unique_ptr<OfficeAutomation> office = startOffice();
+        office->openDocument(templateFile().string());
+        office->goToBookmark("sybh");  // over old text
+        office->typeText("AB");
+        office->typeText("CD");
+        office->goToBookmark("syfs");  // a point, typed at with nothing first
+        office->typeText("");
+        office->typeText("QQ");
+        office->saveFirstDocumentAs(saved.string());
+        office->quit();
+    }
+    const std::string text = commandOutput("catdoc -d utf-8 '" + saved.string() + "'");
+    EXPECT_THAT(text, HasSubstr("编号[ABCD]"));
+    EXPECT_THAT(text, HasSubstr("syfsQQ"));
+    expectNoOfficeLeft();
+}
+
 TEST_F(LibreOfficeExport, BookmarkMissingFromTheTemplateIsNamedBeforeAnyOfficeStarts) {
     renameBookmark("syfs", "syfx");
     exportRow();
