@@ -446,9 +446,14 @@ class WordAutomation final : public OfficeAutomation {
             GetWindowThreadProcessId(window, &process);
         }
         if (process != 0) {
-            wordProcess_.reset(
+            HANDLE handle =
                 OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_VM_READ,
-                            FALSE, process));
+                            FALSE, process);
+            if (handle == nullptr) {
+                // Its memory is only good to know; ending a hung Word is what the handle is for.
+                handle = OpenProcess(PROCESS_TERMINATE, FALSE, process);
+            }
+            wordProcess_.reset(handle);
         }
     }
 
