@@ -85,10 +85,9 @@ std::vector<std::string> ReportSession::write(const TestRecord& record) {
     if (!office_) {
         startOffice();
         checkpoint();
-    } else if (documentOpen_) {
+    } else if (reportsInOffice_ > 0) {
         office_->closeDocuments();
     }
-    documentOpen_ = true;
     ++reportsInOffice_;
     typeReport(*office_, templateFile_, record);
     checkpoint();
@@ -123,13 +122,11 @@ void ReportSession::recycleOffice() {
     if ((memory && *memory > recycling_.memoryAbove) ||
         reportsInOffice_ >= recycling_.reportsPerOffice) {
         end();
-        documentOpen_ = false;
     }
 }
 
 void ReportSession::dropOffice() {
     office_.reset();
-    documentOpen_ = false;
 }
 
 void ReportSession::end() {

@@ -64,7 +64,8 @@ class ReportSession {
     FilesInProgress* filesInProgress_;
     OfficeRecycling recycling_;
     std::unique_ptr<OfficeAutomation> office_;
-    bool documentOpen_ = false;
+    // Reports begun in the current office; from the second on, the last one's document is closed
+    // first.
     int reportsInOffice_ = 0;
 };
 
