@@ -1,8 +1,0 @@
-#include <QApplication>
-
-#include "app/velmora_start.h"
-
-int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    return velmora::runVelmora(app);
-}

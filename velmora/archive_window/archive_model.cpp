@@ -1,0 +1,145 @@
+#include "archive_window/archive_model.h"
+
+#include <limits>
+
+#include "archive/archive_failure.h"
+#include "viewer/detail_texts.h"
+
+namespace velmora {
+namespace {
+
+constexpr int pageSize = 200;
+constexpr std::size_t pagesKept = 16;
+
+// The detail window's captions, without their colons, and the backup file.
+const char* const headers[ArchiveModel::columns] = {"记录编号", "时间标签", "试验方式", "试验情况",
+                                                    "谐振频率", "低压输出", "试验电压", "低压电流",
+                                                    "耐压时间", "电路电感", "电路电容", "来源备份"};
+
+}  // namespace
+
+ArchiveModel::ArchiveModel(Archive& archive, QObject* parent)
+    : QAbstractTableModel(parent), archive_(archive) {
+    recount();
+}
+
+void ArchiveModel::setFilter(const RecordFilter& filter) {
+    filter_ = filter;
+    refresh();
+}
+
+void ArchiveModel::refresh() {
+    beginResetModel();
+    pages_.clear();
+    recount();
+    endResetModel();
+}
+
+void ArchiveModel::recount() {
+    try {
+        total_ = archive_.countRecords({});
+        matching_ = filter_ == RecordFilter() ? total_ : archive_.countRecords(filter_);
+    } catch (const ArchiveFailure&) {
+        // The window has told why the archive cannot be read; the table stays empty.
+        total_ = matching_ = 0;
+    }
+}
+
+int ArchiveModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid()) {
+        return 0;
+    }
+    return static_cast<int>(std::min<qint64>(matching_, std::numeric_limits<int>::max()));
+}
+
+int ArchiveModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : columns;
+}
+
+const ArchiveModel::Row* ArchiveModel::rowAt(int row) const {
+    if (row < 0 || row >= rowCount()) {
+        return nullptr;
+    }
+    const int number = row / pageSize;
+    auto cached = pages_.begin();
+    while (cached != pages_.end() && cached->first != number) {
+        ++cached;
+    }
+    if (cached != pages_.end()) {
+        pages_.splice(pages_.begin(), pages_, cached);
+    } else {
+        Page page;
+        try {
+            for (const ArchivedRecord& archived :
+                 archive_.findRecords(filter_, order_, qint64(number) * pageSize, pageSize)) {
+                Row shown;
+                shown.record = decoder_.decode(archived.raw);
+                if (shown.record) {
+                    for (const std::string& text : detailTexts(*shown.record)) {
+                        shown.texts << QString::fromStdString(text);
+                    }
+                } else {
+                    // Bytes that no longer decode are shown as they are.
+                    shown.texts << QString::fromLatin1(archived.raw.toHex(' '));
+                    while (shown.texts.size() < columns - 1) {
+                        shown.texts << QString();
+                    }
+                }
+                shown.texts << archived.backupName;
+                page.push_back(std::move(shown));
+            }
+        } catch (const ArchiveFailure&) {
+            // A lost connection leaves the rows empty rather than ending the program.
+        }
+        pages_.emplace_front(number, std::move(page));
+        if (pages_.size() > pagesKept) {
+            pages_.pop_back();
+        }
+    }
+    const Page& page = pages_.front().second;
+    const auto within = static_cast<std::size_t>(row % pageSize);
+    return within < page.size() ? &page[within] : nullptr;
+}
+
+std::optional<TestRecord> ArchiveModel::record(int row) const {
+    const Row* shown = rowAt(row);
+    return shown ? shown->record : std::nullopt;
+}
+
+QStringList ArchiveModel::rowTexts(int row) const {
+    const Row* shown = rowAt(row);
+    return shown ? shown->texts : QStringList();
+}
+
+QVariant ArchiveModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid()) {
+        return {};
+    }
+    const Row* shown = rowAt(index.row());
+    return shown ? shown->texts.value(index.column()) : QVariant();
+}
+
+QVariant ArchiveModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) {
+        return {};
+    }
+    if (orientation == Qt::Vertical) {
+        return section + 1;
+    }
+    return section >= 0 && section < columns ? QString::fromUtf8(headers[section]) : QVariant();
+}
+
+void ArchiveModel::sort(int column, Qt::SortOrder order) {
+    if (column < 0 || column >= columns) {
+        return;
+    }
+    // The columns stand in the order of the keys.
+    const RecordOrder wanted{static_cast<RecordOrderKey>(column), order == Qt::DescendingOrder};
+    if (wanted.key == order_.key && wanted.descending == order_.descending) {
+        return;
+    }
+    order_ = wanted;
+    refresh();
+}
+
+}  // namespace velmora

@@ -1,0 +1,443 @@
+#include "archive_window/archive_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "archive/archive.h"
+#include "archive/archive_failure.h"
+#include "archive/table_export.h"
+#include "archive_window/archive_model.h"
+#include "desktop/toolkit.h"
+#include "report/report_failure.h"
+#include "report/report_session.h"
+#include "report/report_writer.h"
+
+namespace velmora {
+namespace {
+
+const QString backupFileFilter = QStringLiteral("触摸屏备份数据(*.rcp)|*.rcp");
+const QString tableFileFilter = QStringLiteral("CSV 表格(*.csv)|*.csv|Excel 工作簿(*.xlsx)|*.xlsx");
+const QString nothingSelected = QStringLiteral("未选择要导出的试验记录！");
+
+// Stops a report export between two of the office's steps.
+struct ExportCancelled {};
+
+QPushButton* button(const QString& caption, QWidget* parent) {
+    auto* pushButton = new QPushButton(caption, parent);
+    pushButton->setObjectName(caption);
+    return pushButton;
+}
+
+QString text(const std::exception& failure) {
+    return QString::fromUtf8(failure.what());
+}
+
+}  // namespace
+
+ArchiveWindow::ArchiveWindow(Toolkit& toolkit, const std::function<ArchiveLocation()>& location,
+                             ReportLocations reports, OfficeStarter startOffice)
+    : toolkit_(toolkit), reports_(std::move(reports)), startOffice_(std::move(startOffice)) {
+    setWindowTitle(QStringLiteral("试验记录档案"));
+    setAcceptDrops(true);
+    try {
+        location_ = location();
+        archive_ = std::make_unique<Archive>(location_, Archive::Access::createWhenMissing);
+    } catch (const ArchiveFailure& failure) {
+        unavailable_ = text(failure);
+    }
+    if (archive_) {
+        model_ = std::make_unique<ArchiveModel>(*archive_);
+    }
+    buildControls();
+    resize(1100, 640);
+}
+
+ArchiveWindow::~ArchiveWindow() = default;
+
+void ArchiveWindow::buildControls() {
+    auto* layout = new QVBoxLayout(this);
+
+    auto* adding = new QHBoxLayout;
+    addFiles_ = button(QStringLiteral("添加备份文件…"), this);
+    addFolder_ = button(QStringLiteral("添加文件夹…"), this);
+    connect(addFiles_, &QPushButton::clicked, this, &ArchiveWindow::addBackupFiles);
+    connect(addFolder_, &QPushButton::clicked, this, &ArchiveWindow::addFolder);
+    adding->addWidget(addFiles_);
+    adding->addWidget(addFolder_);
+    adding->addStretch();
+    layout->addLayout(adding);
+
+    auto* filter = new QHBoxLayout;
+    const auto dateBox = [this, filter](const QString& caption, QCheckBox*& enabled,
+                                        QDateEdit*& date) {
+        enabled = new QCheckBox(caption, this);
+        date = new QDateEdit(QDate::currentDate(), this);
+        date->setCalendarPopup(true);
+        date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        date->setEnabled(false);
+        connect(enabled, &QCheckBox::toggled, date, &QWidget::setEnabled);
+        connect(enabled, &QCheckBox::toggled, this, &ArchiveWindow::applyFilter);
+        connect(date, &QDateEdit::dateChanged, this, &ArchiveWindow::applyFilter);
+        filter->addWidget(enabled);
+        filter->addWidget(date);
+    };
+    dateBox(QStringLiteral("日期从"), fromEnabled_, from_);
+    dateBox(QStringLiteral("到"), toEnabled_, to_);
+    filter->addWidget(new QLabel(QStringLiteral("试验编号"), this));
+    number_ = new QLineEdit(this);
+    number_->setPlaceholderText(QStringLiteral("如 012-345、12 或 -345"));
+    connect(number_, &QLineEdit::textChanged, this, &ArchiveWindow::applyFilter);
+    filter->addWidget(number_);
+    filter->addWidget(new QLabel(QStringLiteral("试验方式"), this));
+    mode_ = new QComboBox(this);
+    mode_->addItems(
+        {QStringLiteral("全部"), QStringLiteral("自动方式"), QStringLiteral("手动方式")});
+    connect(mode_, &QComboBox::currentIndexChanged, this, &ArchiveWindow::applyFilter);
+    filter->addWidget(mode_);
+    filter->addWidget(new QLabel(QStringLiteral("试验情况"), this));
+    outcome_ = new QComboBox(this);
+    outcome_->addItems({QStringLiteral("全部"), QStringLiteral("试验完成"),
+                        QStringLiteral("未找到谐振点"), QStringLiteral("升压不成功")});
+    connect(outcome_, &QComboBox::currentIndexChanged, this, &ArchiveWindow::applyFilter);
+    filter->addWidget(outcome_);
+    filter->addStretch();
+    layout->addLayout(filter);
+
+    table_ = new QTableView(this);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->verticalHeader()->hide();
+    // Rows of one height: the view never measures the rows it does not show.
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    // Columns as wide as the first rows' texts; the rest of a million rows is not measured.
+    table_->horizontalHeader()->setResizeContentsPrecision(50);
+    if (model_) {
+        table_->setModel(model_.get());
+        table_->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
+        table_->setSortingEnabled(true);
+        table_->resizeColumnsToContents();
+    }
+    connect(table_, &QTableView::doubleClicked, this, &ArchiveWindow::viewSelected);
+    layout->addWidget(table_, 1);
+
+    auto* commands = new QHBoxLayout;
+    counts_ = new QLabel(this);
+    counts_->setObjectName(QStringLiteral("counts"));
+    commands->addWidget(counts_);
+    commands->addStretch();
+    const auto command = [this, commands](const QString& caption, void (ArchiveWindow::*run)()) {
+        QPushButton* pushButton = button(caption, this);
+        connect(pushButton, &QPushButton::clicked, this, run);
+        commands->addWidget(pushButton);
+        pushButton->setEnabled(archive_ != nullptr);
+    };
+    command(QStringLiteral("查看"), &ArchiveWindow::viewSelected);
+    command(QStringLiteral("导出试验报告"), &ArchiveWindow::exportReports);
+    command(QStringLiteral("导出表格…"), &ArchiveWindow::exportTable);
+    layout->addLayout(commands);
+
+    const bool writable = archive_ && !archive_->readOnly();
+    addFiles_->setEnabled(writable);
+    addFolder_->setEnabled(writable);
+    showCounts();
+}
+
+void ArchiveWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Told once the window stands, so that the notice has it as its owner.
+    if (!toldUnavailable_ && (!unavailable_.isEmpty() || (archive_ && archive_->readOnly()))) {
+        toldUnavailable_ = true;
+        const QString notice =
+            unavailable_.isEmpty()
+                ? QStringLiteral("试验记录档案 %1 是只读的：可以查找，不能添加。")
+                      .arg(location_.describe())
+                : QStringLiteral("无法使用试验记录档案：") + unavailable_;
+        QTimer::singleShot(0, this, [this, notice] { toolkit_.showNotice(this, notice); });
+    }
+}
+
+void ArchiveWindow::applyFilter() {
+    if (!model_) {
+        return;
+    }
+    RecordFilter filter;
+    if (fromEnabled_->isChecked()) {
+        filter.from = from_->date();
+    }
+    if (toEnabled_->isChecked()) {
+        filter.to = to_->date();
+    }
+    const std::optional<NumberQuery> number = parseNumberQuery(number_->text());
+    // A number that names no record is marked and leaves the table as it is.
+    QPalette palette = number_->palette();
+    palette.setColor(QPalette::Base, number ? QApplication::palette().color(QPalette::Base)
+                                            : QColor(255, 200, 200));
+    number_->setPalette(palette);
+    if (!number) {
+        return;
+    }
+    filter.numberPart1 = number->part1;
+    filter.numberPart2 = number->part2;
+    if (mode_->currentIndex() > 0) {
+        filter.mode = mode_->currentIndex() - 1;
+    }
+    if (outcome_->currentIndex() > 0) {
+        filter.outcome = outcome_->currentIndex() - 1;
+    }
+    model_->setFilter(filter);
+    showCounts();
+}
+
+void ArchiveWindow::showCounts() {
+    const qint64 total = model_ ? model_->total() : 0;
+    const qint64 shown = model_ ? model_->matching() : 0;
+    counts_->setText(QStringLiteral("共 %1 条记录，显示 %2 条").arg(total).arg(shown));
+}
+
+void ArchiveWindow::addBackupFiles() {
+    const QStringList files = toolkit_.chooseFilesToOpen(this, backupFileFilter);
+    if (!files.isEmpty()) {
+        addPaths(files);
+    }
+}
+
+void ArchiveWindow::addFolder() {
+    if (const std::optional<QString> folder = toolkit_.chooseFolder(this)) {
+        addPaths({*folder});
+    }
+}
+
+void ArchiveWindow::addPaths(const QStringList& paths) {
+    if (!archive_ || archive_->readOnly()) {
+        return;
+    }
+    std::vector<QString> files;
+    for (const QString& path : paths) {
+        const std::vector<QString> found = backupFilesIn(path);
+        files.insert(files.end(), found.begin(), found.end());
+    }
+    QProgressDialog progress(QStringLiteral("正在添加备份文件…"), QStringLiteral("取消"), 0,
+                             static_cast<int>(files.size()) * 100, this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    int added = 0;
+    int already = 0;
+    int newRecords = 0;
+    int knownRecords = 0;
+    QStringList problems;
+    bool cancelled = false;
+    for (std::size_t i = 0; i < files.size() && !cancelled; ++i) {
+        const int base = static_cast<int>(i) * 100;
+        progress.setValue(base);
+        try {
+            const AddOutcome outcome =
+                archive_->addBackupFile(files[i], [&progress, base](int done, int total) {
+                    progress.setValue(base + (total > 0 ? done * 100 / total : 100));
+                    QCoreApplication::processEvents();
+                    return !progress.wasCanceled();
+                });
+            if (outcome.alreadyAdded) {
+                ++already;
+                continue;
+            }
+            ++added;
+            newRecords += outcome.newRecords;
+            knownRecords += outcome.knownRecords;
+            if (outcome.stoppedAt) {
+                problems << QDir::toNativeSeparators(files[i]) + QStringLiteral("：") +
+                                QString::fromStdString(*outcome.stoppedAt);
+            }
+        } catch (const ArchiveAddCancelled&) {
+            cancelled = true;
+        } catch (const ArchiveFailure& failure) {
+            problems << QDir::toNativeSeparators(files[i]) + QStringLiteral("：") + text(failure);
+        }
+        cancelled = cancelled || progress.wasCanceled();
+    }
+    progress.reset();
+    model_->refresh();
+    showCounts();
+    QString report = QStringLiteral("添加了 %1 个备份文件：%2 条新记录，%3 条记录已在档案中。")
+                         .arg(added)
+                         .arg(newRecords)
+                         .arg(knownRecords);
+    if (already > 0) {
+        report += QStringLiteral("\n%1 个文件以前已添加过。").arg(already);
+    }
+    if (cancelled) {
+        report += QStringLiteral("\n已取消：正在添加的文件没有存入，其余的文件没有添加。");
+    }
+    if (!problems.isEmpty()) {
+        report += QLatin1Char('\n') + problems.join(QLatin1Char('\n'));
+    }
+    toolkit_.showNotice(this, report);
+}
+
+std::vector<int> ArchiveWindow::selectedRows() const {
+    std::vector<int> rows;
+    if (!model_) {
+        return rows;
+    }
+    for (const QItemSelectionRange& range : table_->selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            rows.push_back(row);
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void ArchiveWindow::viewSelected() {
+    const std::vector<int> rows = selectedRows();
+    const QModelIndex current = table_->currentIndex();
+    const int row = current.isValid() && std::binary_search(rows.begin(), rows.end(), current.row())
+                        ? current.row()
+                        : (rows.empty() ? -1 : rows.front());
+    std::optional<TestRecord> record = row >= 0 ? model_->record(row) : std::nullopt;
+    if (record) {
+        shownRecord_.row(0) = *record;
+    }
+    detailWindow_.open(this, record ? 0 : -1, shownRecord_, toolkit_);
+}
+
+void ArchiveWindow::exportReports() {
+    const std::vector<int> rows = selectedRows();
+    if (rows.empty()) {
+        toolkit_.showNotice(this, nothingSelected);
+        return;
+    }
+    try {
+        requireTemplate(reports_.templateFile);
+        prepareReportFolder(reports_.reportFolder);
+    } catch (const ReportFailure& failure) {
+        toolkit_.showNotice(this, QString::fromStdString(reportNotExportedMessage(failure.what())));
+        return;
+    }
+    QProgressDialog progress(QStringLiteral("正在导出试验报告…"), QStringLiteral("取消"), 0,
+                             static_cast<int>(rows.size()), this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    ReportSession session(reports_.templateFile, reports_.reportFolder, startOffice_, false,
+                          [&progress] {
+                              QCoreApplication::processEvents();
+                              if (progress.wasCanceled()) {
+                                  throw ExportCancelled{};
+                              }
+                          });
+    int written = 0;
+    QStringList problems;
+    bool cancelled = false;
+    for (std::size_t i = 0; i < rows.size() && !cancelled; ++i) {
+        progress.setValue(static_cast<int>(i));
+        const std::optional<TestRecord> record = model_->record(rows[i]);
+        if (!record) {
+            continue;
+        }
+        try {
+            session.write(*record);
+            ++written;
+        } catch (const ExportCancelled&) {
+            cancelled = true;
+        } catch (const OfficeFailure& failure) {
+            session.dropOffice();
+            problems << QString::fromStdString(testReportName(*record)) + QStringLiteral("：") +
+                            text(failure);
+        } catch (const std::exception& failure) {
+            problems << QString::fromStdString(testReportName(*record)) + QStringLiteral("：") +
+                            text(failure);
+        }
+    }
+    session.end();
+    progress.reset();
+    QString report =
+        QStringLiteral("导出了 %1 份试验报告，保存在 %2")
+            .arg(written)
+            .arg(QDir::toNativeSeparators(QString::fromStdString(reports_.reportFolder)));
+    if (cancelled) {
+        report += QStringLiteral("\n已取消：其余的报告没有导出。");
+    }
+    if (!problems.isEmpty()) {
+        report += QStringLiteral("\n没有导出的报告：\n") + problems.join(QLatin1Char('\n'));
+    }
+    toolkit_.showNotice(this, report);
+}
+
+void ArchiveWindow::exportTable() {
+    const std::vector<int> rows = selectedRows();
+    if (rows.empty()) {
+        toolkit_.showNotice(this, nothingSelected);
+        return;
+    }
+    std::optional<QString> path = toolkit_.chooseFileToSave(this, tableFileFilter);
+    if (!path) {
+        return;
+    }
+    if (QFileInfo(*path).suffix().isEmpty()) {
+        *path += QStringLiteral(".csv");
+    }
+    try {
+        const std::unique_ptr<TableFile> table = tableFileFor(*path);
+        std::vector<std::string> texts;
+        for (int c = 0; c < ArchiveModel::columns; ++c) {
+            texts.push_back(
+                model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
+        }
+        table->row(texts);
+        for (const int row : rows) {
+            texts.clear();
+            for (const QString& shown : model_->rowTexts(row)) {
+                texts.push_back(shown.toStdString());
+            }
+            table->row(texts);
+        }
+        table->finish();
+        toolkit_.showNotice(this, QStringLiteral("表格已保存：%1（%2 条记录）")
+                                      .arg(QDir::toNativeSeparators(*path))
+                                      .arg(rows.size()));
+    } catch (const ArchiveFailure& failure) {
+        toolkit_.showNotice(this, text(failure));
+    }
+}
+
+void ArchiveWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls() && archive_ && !archive_->readOnly()) {
+        event->acceptProposedAction();
+    }
+}
+
+void ArchiveWindow::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            paths << url.toLocalFile();
+        }
+    }
+    event->acceptProposedAction();
+    // The drop's source waits for its answer; the add runs after it.
+    QTimer::singleShot(0, this, [this, paths] { addPaths(paths); });
+}
+
+}  // namespace velmora

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+#include "archive/archive_location.h"
+#include "office/office_automation.h"
+#include "report/report_locations.h"
+#include "viewer/detail_window_opener.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace velmora {
+
+class Archive;
+class ArchiveModel;
+class Toolkit;
+
+// The window "试验记录档案" of velmora-archive: adds backup files to the record archive, finds
+// its records by date, number, mode and outcome, and shows, prints and exports them.
+class ArchiveWindow final : public QWidget {
+    Q_OBJECT
+
+  public:
+    ArchiveWindow(Toolkit& toolkit, const std::function<ArchiveLocation()>& location,
+                  ReportLocations reports, OfficeStarter startOffice);
+    ~ArchiveWindow() override;
+
+    // The commands behind the buttons, and a drop of files or folders.
+    void addBackupFiles();  // "添加备份文件…"
+    void addFolder();       // "添加文件夹…"
+    void addPaths(const QStringList& paths);
+    void viewSelected();   // "查看"
+    void exportReports();  // "导出试验报告"
+    void exportTable();    // "导出表格…"
+
+    ArchiveModel* model() const { return model_.get(); }
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+  private:
+    void buildControls();
+    void applyFilter();
+    void showCounts();
+    std::vector<int> selectedRows() const;
+
+    Toolkit& toolkit_;
+    ArchiveLocation location_;
+    QString unavailable_;  // why the archive cannot be used; empty when it can
+    ReportLocations reports_;
+    OfficeStarter startOffice_;
+    std::unique_ptr<Archive> archive_;
+    std::unique_ptr<ArchiveModel> model_;
+    DetailWindowOpener detailWindow_;
+    RecordTable shownRecord_;
+    bool toldUnavailable_ = false;
+
+    QCheckBox* fromEnabled_ = nullptr;
+    QDateEdit* from_ = nullptr;
+    QCheckBox* toEnabled_ = nullptr;
+    QDateEdit* to_ = nullptr;
+    QLineEdit* number_ = nullptr;
+    QComboBox* mode_ = nullptr;
+    QComboBox* outcome_ = nullptr;
+    QTableView* table_ = nullptr;
+    QLabel* counts_ = nullptr;
+    QPushButton* addFiles_ = nullptr;
+    QPushButton* addFolder_ = nullptr;
+};
+
+}  // namespace velmora

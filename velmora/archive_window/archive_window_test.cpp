@@ -1,0 +1,104 @@
+// The archive window on an offscreen display: add the sample, filter, view, export reports
+// through the tests' office and a table in both formats.
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "archive_window/archive_model.h"
+#include "archive_window/archive_window.h"
+#include "support/fake_office.h"
+#include "support/scratch_folder.h"
+#include "support/scripted_toolkit.h"
+
+namespace velmora {
+namespace {
+
+class ArchiveWindowTest : public ::testing::Test {
+  protected:
+    ArchiveWindowTest()
+        : window_(
+              toolkit_, [this] { return ArchiveLocation::sqlite(inScratch("archive.sqlite")); },
+              {REPORT_TEMPLATE, inScratch("reports").toStdString()}, testing::fakeOffice(office_)) {
+        window_.show();
+    }
+
+    QString inScratch(const char* name) const {
+        return QString::fromStdString((scratch_.path() / name).string());
+    }
+    void click(const char* caption) {
+        window_.findChild<QPushButton*>(QString::fromUtf8(caption))->click();
+    }
+    QString counts() const { return window_.findChild<QLabel*>("counts")->text(); }
+    void selectAll() { window_.findChild<QTableView*>()->selectAll(); }
+
+    testing::ScratchFolder scratch_;
+    testing::ScriptedToolkit toolkit_;
+    testing::OfficeLog office_;
+    ArchiveWindow window_;
+};
+
+TEST_F(ArchiveWindowTest, AddsFindsAndExportsTheSample) {
+    toolkit_.filesChoices.push_back({SAMPLE_BACKUP});
+    click("添加备份文件…");
+    ASSERT_FALSE(toolkit_.notices.isEmpty());
+    EXPECT_EQ(toolkit_.notices.takeLast(),
+              "添加了 1 个备份文件：36 条新记录，0 条记录已在档案中。");
+    EXPECT_EQ(counts(), "共 36 条记录，显示 36 条");
+
+    window_.findChild<QLineEdit*>()->setText("3-");
+    EXPECT_EQ(counts(), "共 36 条记录，显示 4 条");
+    window_.findChildren<QComboBox*>().at(1)->setCurrentIndex(2);  // 未找到谐振点
+    EXPECT_EQ(counts(), "共 36 条记录，显示 1 条");
+    EXPECT_EQ(window_.model()->rowTexts(0).join('|'),
+              "003-107|2026-1118/10-2009|自动方式|未找到谐振点|0.00HZ|0V|0.00kV|0.0A|0时0分0秒|"
+              "100.0H|0.1uF|demo.rcp");
+    window_.findChildren<QComboBox*>().at(1)->setCurrentIndex(0);
+
+    selectAll();
+    click("导出试验报告");
+    EXPECT_EQ(office_.started, 1) << "one office session for all reports";
+    std::vector<std::string> reports;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch_.path() / "reports")) {
+        reports.push_back(entry.path().filename().string());
+    }
+    std::sort(reports.begin(), reports.end());
+    EXPECT_EQ(reports, (std::vector<std::string>{
+                           "20261118-102009-003-107.doc", "20261118-102755-003-108.doc",
+                           "20261118-113130-003-109.doc", "20261118-123416-003-110.doc"}));
+
+    for (const char* name : {"table.csv", "table.xlsx"}) {
+        toolkit_.saveChoices.push_back(inScratch(name));
+        click("导出表格…");
+        EXPECT_TRUE(toolkit_.notices.last().startsWith("表格已保存"))
+            << toolkit_.notices.last().toStdString();
+    }
+    QFile csv(inScratch("table.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = csv.readAll().split('\n');
+    EXPECT_EQ(lines.size(), 6);  // header, four records, the end
+    EXPECT_TRUE(lines[0].startsWith("\xEF\xBB\xBF记录编号,时间标签")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("003-")) << lines[1].toStdString();
+    QFile xlsx(inScratch("table.xlsx"));
+    ASSERT_TRUE(xlsx.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(xlsx.read(2) == "PK");
+}
+
+TEST_F(ArchiveWindowTest, NothingSelectedIsSaidAndNoOfficeStarts) {
+    click("导出试验报告");
+    click("导出表格…");
+    EXPECT_EQ(toolkit_.notices,
+              QStringList({"未选择要导出的试验记录！", "未选择要导出的试验记录！"}));
+    EXPECT_EQ(office_.started, 0);
+    click("查看");
+    EXPECT_EQ(toolkit_.notices.last(), "请先选择一条记录!");
+}
+
+}  // namespace
+}  // namespace velmora
