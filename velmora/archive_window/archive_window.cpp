@@ -27,9 +27,9 @@
 #include "archive/table_export.h"
 #include "archive_window/archive_model.h"
 #include "desktop/toolkit.h"
+#include "report/report_batch.h"
 #include "report/report_failure.h"
 #include "report/report_session.h"
-#include "report/report_writer.h"
 
 namespace velmora {
 namespace {
@@ -37,9 +37,6 @@ namespace {
 const QString backupFileFilter = QStringLiteral("触摸屏备份数据(*.rcp)|*.rcp");
 const QString tableFileFilter = QStringLiteral("CSV 表格(*.csv)|*.csv|Excel 工作簿(*.xlsx)|*.xlsx");
 const QString nothingSelected = QStringLiteral("未选择要导出的试验记录！");
-
-// Stops a report export between two of the office's steps.
-struct ExportCancelled {};
 
 QPushButton* button(const QString& caption, QWidget* parent) {
     auto* pushButton = new QPushButton(caption, parent);
@@ -329,54 +326,49 @@ void ArchiveWindow::exportReports() {
         toolkit_.showNotice(this, nothingSelected);
         return;
     }
-    try {
-        requireTemplate(reports_.templateFile);
-        prepareReportFolder(reports_.reportFolder);
-    } catch (const ReportFailure& failure) {
-        toolkit_.showNotice(this, QString::fromStdString(reportNotExportedMessage(failure.what())));
-        return;
+    std::vector<TestRecord> records;
+    for (const int row : rows) {
+        if (std::optional<TestRecord> record = model_->record(row)) {
+            records.push_back(std::move(*record));
+        }
     }
     QProgressDialog progress(QStringLiteral("正在导出试验报告…"), QStringLiteral("取消"), 0,
-                             static_cast<int>(rows.size()), this);
+                             static_cast<int>(records.size()), this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
-    ReportSession session(reports_.templateFile, reports_.reportFolder, startOffice_, false,
-                          [&progress] {
-                              QCoreApplication::processEvents();
-                              if (progress.wasCanceled()) {
-                                  throw ExportCancelled{};
-                              }
-                          });
-    int written = 0;
     QStringList problems;
-    bool cancelled = false;
-    for (std::size_t i = 0; i < rows.size() && !cancelled; ++i) {
-        progress.setValue(static_cast<int>(i));
-        const std::optional<TestRecord> record = model_->record(rows[i]);
-        if (!record) {
-            continue;
-        }
-        try {
-            session.write(*record);
-            ++written;
-        } catch (const ExportCancelled&) {
-            cancelled = true;
-        } catch (const OfficeFailure& failure) {
-            session.dropOffice();
-            problems << QString::fromStdString(testReportName(*record)) + QStringLiteral("：") +
-                            text(failure);
-        } catch (const std::exception& failure) {
-            problems << QString::fromStdString(testReportName(*record)) + QStringLiteral("：") +
-                            text(failure);
-        }
-    }
-    session.end();
+    const ReportBatch batch{
+        .templateFile = reports_.templateFile,
+        .folder = reports_.reportFolder,
+        .startOffice = startOffice_,
+        .goOn =
+            [&progress] {
+                QCoreApplication::processEvents();
+                return !progress.wasCanceled();
+            },
+        .written =
+            [&progress](std::size_t record, const std::vector<std::string>&) {
+                progress.setValue(static_cast<int>(record) + 1);
+            },
+        .failed =
+            [&progress, &problems, &records](std::size_t record, const std::string& failure) {
+                problems << QString::fromStdString(testReportName(records[record])) +
+                                QStringLiteral("：") + QString::fromStdString(failure);
+                progress.setValue(static_cast<int>(record) + 1);
+            },
+    };
+    const ReportBatchOutcome outcome = writeReports(batch, records);
     progress.reset();
+    if (outcome.end == ReportBatchOutcome::End::notStarted) {
+        toolkit_.showNotice(
+            this, QString::fromStdString(reportNotExportedMessage(outcome.whyNotStarted)));
+        return;
+    }
     QString report =
         QStringLiteral("导出了 %1 份试验报告，保存在 %2")
-            .arg(written)
+            .arg(outcome.written)
             .arg(QDir::toNativeSeparators(QString::fromStdString(reports_.reportFolder)));
-    if (cancelled) {
+    if (outcome.end == ReportBatchOutcome::End::stopped) {
         report += QStringLiteral("\n已取消：其余的报告没有导出。");
     }
     if (!problems.isEmpty()) {

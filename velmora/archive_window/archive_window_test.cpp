@@ -25,7 +25,8 @@ class ArchiveWindowTest : public ::testing::Test {
     ArchiveWindowTest()
         : window_(
               toolkit_, [this] { return ArchiveLocation::sqlite(inScratch("archive.sqlite")); },
-              {REPORT_TEMPLATE, inScratch("reports").toStdString()}, testing::fakeOffice(office_)) {
+              {REPORT_TEMPLATE, inScratch("reports").toStdString()},
+              [this] { return startOffice_(); }) {
         window_.show();
     }
 
@@ -41,6 +42,7 @@ class ArchiveWindowTest : public ::testing::Test {
     testing::ScratchFolder scratch_;
     testing::ScriptedToolkit toolkit_;
     testing::OfficeLog office_;
+    OfficeStarter startOffice_ = testing::fakeOffice(office_);
     ArchiveWindow window_;
 };
 
@@ -88,6 +90,30 @@ TEST_F(ArchiveWindowTest, AddsFindsAndExportsTheSample) {
     QFile xlsx(inScratch("table.xlsx"));
     ASSERT_TRUE(xlsx.open(QIODevice::ReadOnly));
     EXPECT_TRUE(xlsx.read(2) == "PK");
+}
+
+// Without an office the export stops before its first report: one start, one message, rather
+// than the same failure for every selected record.
+TEST_F(ArchiveWindowTest, WithoutAnOfficeOneStartIsTriedAndOneMessageTold) {
+    int starts = 0;
+    startOffice_ = [&starts]() -> std::unique_ptr<OfficeAutomation> {
+        ++starts;
+        throw OfficeFailure(
+            "没有找到可用的办公软件（Microsoft Word 或 LibreOffice），无法生成试验报告。");
+    };
+    toolkit_.filesChoices.push_back({SAMPLE_BACKUP});
+    click("添加备份文件…");
+    toolkit_.notices.clear();
+
+    selectAll();
+    click("导出试验报告");
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(toolkit_.notices,
+              QStringList({"试验报告没有导出。\n没有找到可用的办公软件（Microsoft Word 或 "
+                           "LibreOffice），无法生成试验报告。"}))
+        << toolkit_.notices.join('|').toStdString();
+    EXPECT_FALSE(std::filesystem::exists(scratch_.path() / "reports") &&
+                 !std::filesystem::is_empty(scratch_.path() / "reports"));
 }
 
 TEST_F(ArchiveWindowTest, NothingSelectedIsSaidAndNoOfficeStarts) {

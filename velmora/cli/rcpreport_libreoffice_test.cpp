@@ -23,7 +23,7 @@
 #include <sstream>
 #include <thread>
 
-#include "cli/report_batch.h"
+#include "cli/rcpreport.h"
 #include "office/office_start.h"
 #include "record/backup_import.h"
 #include "report/report_failure.h"

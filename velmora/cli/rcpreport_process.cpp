@@ -8,7 +8,7 @@
 #include <iostream>
 #include <vector>
 
-#include "cli/report_batch.h"
+#include "cli/rcpreport.h"
 #include "report/standard_report_locations.h"
 #include "system/program_folder.h"
 

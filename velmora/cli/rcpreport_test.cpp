@@ -16,7 +16,7 @@
 #include <sstream>
 #include <thread>
 
-#include "cli/report_batch.h"
+#include "cli/rcpreport.h"
 #include "record/record_encoder.h"
 #include "support/fake_office.h"
 #include "support/scratch_folder.h"

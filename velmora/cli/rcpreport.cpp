@@ -1,4 +1,4 @@
-#include "cli/report_batch.h"
+#include "cli/rcpreport.h"
 
 #include <filesystem>
 #include <fstream>
@@ -10,7 +10,7 @@
 #include "cli/record_selection.h"
 #include "record/backup_import.h"
 #include "record/record_texts.h"
-#include "report/report_session.h"
+#include "report/report_batch.h"
 
 namespace velmora {
 namespace {
@@ -85,9 +85,6 @@ std::optional<Arguments> parseArguments(std::span<const std::string> args) {
     return parsed;
 }
 
-// The run was stopped by Ctrl+C, SIGTERM or SIGHUP.
-struct Interrupted {};
-
 std::string recordLabel(int number, const TestRecord& record) {
     return "record " + sequenceText(std::to_string(number)) + " (" + testNumberText(record) + ")";
 }
@@ -144,69 +141,66 @@ int runRcpreport(std::span<const std::string> args, std::ostream& out, std::ostr
         return batchOk;
     }
 
-    const std::string& templateFile = setting.locations.templateFile;
-    const std::string folder =
-        arguments->folder.empty() ? setting.locations.reportFolder : arguments->folder;
-    ReportSession run(
-        templateFile, folder, setting.startOffice, arguments->pdf,
-        [&setting] {
-            if (setting.interrupted != nullptr && setting.interrupted->load()) {
-                throw Interrupted{};
-            }
-        },
-        setting.filesInProgress);
-    try {
-        requireTemplate(templateFile);
-        prepareReportFolder(folder);
-        run.startOffice();
-    } catch (const std::runtime_error& failure) {
-        err << "rcpreport: " << failure.what() << '\n';
+    std::vector<TestRecord> records;
+    for (const int number : numbers) {
+        records.push_back(table.row(number - 1));
+    }
+    const auto label = [&numbers, &records](std::size_t i) {
+        return recordLabel(numbers[i], records[i]);
+    };
+    std::optional<BatchProgress> progress;
+    bool listLost = false;
+    const ReportBatch batch{
+        .templateFile = setting.locations.templateFile,
+        .folder = arguments->folder.empty() ? setting.locations.reportFolder : arguments->folder,
+        .startOffice = setting.startOffice,
+        .pdf = arguments->pdf,
+        .goOn =
+            [&setting, &listLost] {
+                return !listLost &&
+                       (setting.interrupted == nullptr || !setting.interrupted->load());
+            },
+        .filesInProgress = setting.filesInProgress,
+        .started =
+            [&progress, &err, &setting, &records] {
+                progress.emplace(err, static_cast<int>(records.size()), setting.progressBar);
+            },
+        .written =
+            [&](std::size_t i, const std::vector<std::string>& files) {
+                // On a terminal the paths would run into the bar: it is drawn again below them.
+                progress->clear();
+                for (const std::string& file : files) {
+                    out << file << '\n';
+                }
+                // The list of written files is what a script reads: without it the run is lost.
+                listLost =
+                    !flushStandardOutput(out, err, "rcpreport", "the list of written reports");
+                if (!listLost) {
+                    progress->advance(label(i));
+                }
+            },
+        .failed =
+            [&](std::size_t i, const std::string& failure) {
+                progress->tell("rcpreport: " + label(i) + " failed: " + failure);
+                progress->advance(label(i));
+            },
+    };
+    const ReportBatchOutcome outcome = writeReports(batch, records);
+    if (outcome.end == ReportBatchOutcome::End::notStarted) {
+        err << "rcpreport: " << outcome.whyNotStarted << '\n';
         return batchCannotRun;
     }
-
-    BatchProgress progress(err, static_cast<int>(numbers.size()), setting.progressBar);
-    int failed = 0;
-    int written = 0;
-    for (const int number : numbers) {
-        const TestRecord& record = table.row(number - 1);
-        const std::string label = recordLabel(number, record);
-        try {
-            const std::vector<std::string> paths = run.write(record);
-            // On a terminal the paths would run into the bar: it is drawn again below them.
-            progress.clear();
-            for (const std::string& path : paths) {
-                out << path << '\n';
-            }
-            // The list of written files is what a script reads: without it the run is lost.
-            if (!flushStandardOutput(out, err, "rcpreport", "the list of written reports")) {
-                run.end();
-                return batchCannotRun;
-            }
-            ++written;
-        } catch (const Interrupted&) {
-            // Between two office calls the office is sound: it quits as after a full run and
-            // keeps its profile for the next one.
-            run.end();
-            progress.finish();
-            err << "rcpreport: interrupted; " << written << " finished report"
-                << (written == 1 ? " is" : "s are") << " kept\n";
-            return batchInterrupted;
-        } catch (const OfficeFailure& failure) {
-            run.dropOffice();
-            ++failed;
-            progress.tell("rcpreport: " + label + " failed: " + failure.what());
-        } catch (const std::exception& failure) {
-            // A report's own failure, or any other (a file system error), fails this report and
-            // not the whole run.
-            ++failed;
-            progress.tell("rcpreport: " + label + " failed: " + failure.what());
-        }
-        progress.advance(label);
+    if (listLost) {
+        return batchCannotRun;
     }
-    run.end();
-    progress.finish();
-    if (failed > 0) {
-        err << "rcpreport: " << failed << " of " << numbers.size() << " reports failed\n";
+    progress->finish();
+    if (outcome.end == ReportBatchOutcome::End::stopped) {
+        err << "rcpreport: interrupted; " << outcome.written << " finished report"
+            << (outcome.written == 1 ? " is" : "s are") << " kept\n";
+        return batchInterrupted;
+    }
+    if (outcome.failed > 0) {
+        err << "rcpreport: " << outcome.failed << " of " << records.size() << " reports failed\n";
         return batchSomeFailed;
     }
     return batchOk;
