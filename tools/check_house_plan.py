@@ -13,10 +13,11 @@ ALLOWED = {
     "report": {"system", "record", "word97", "office"},
     "office": {"system"},
     "archive": {"system", "record"},
+    "table": {"system", "record"},
     "cli": {"system", "record", "word97", "report", "office", "archive"},
     "desktop": {"system"},
     "widgets": set(),
-    "app": {"system", "record", "report", "office", "desktop", "widgets", "archive"},
+    "app": {"system", "record", "report", "office", "desktop", "widgets", "archive", "table"},
 }
 # The report room sees of the office nothing but its interface.
 REPORT_SEES_OF_OFFICE = {"office/office_automation.h"}
