@@ -38,6 +38,7 @@ velmora_files=(
   usr/share/lintian/overrides/velmora
   usr/share/man/man1/Velmora.1.gz usr/share/man/man1/rcpdump.1.gz
   usr/share/man/man1/rcpreport.1.gz usr/share/man/man1/rcparchive.1.gz
+  usr/share/man/man1/velmora-archive.1.gz
   usr/share/metainfo/org.velmora.Velmora.metainfo.xml
   usr/share/velmora/bg.doc
 )
