@@ -103,7 +103,7 @@ TEST_F(ArchiveWindowTest, AddsFindsAndExportsTheSample) {
     EXPECT_EQ(sheet[0][0].text, "记录编号");
     EXPECT_EQ(sheet[1][2].text, "自动方式");
     // Every cell is stored as the text the window shows, a value with its unit included.
-    EXPECT_EQ(sheet[1][4].text, "0.00HZ");
+    EXPECT_EQ(sheet[1][4].text, "50.33HZ");
     EXPECT_FALSE(sheet[1][4].number);
 }
 
