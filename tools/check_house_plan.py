@@ -16,6 +16,8 @@ PLAN = {
         "report": {"system", "record", "word97", "office"},
         "office": {"system"},
         "archive": {"system", "record"},
+        # Tables (CSV, .xlsx) of the archive's rows; no database.
+        "table": {"system", "record"},
         "cli": {"system", "record", "word97", "report", "office", "archive"},
         "desktop": {"system"},
         "widgets": set(),
@@ -26,7 +28,7 @@ PLAN = {
         "manager": {"system", "record", "report", "office", "desktop", "widgets", "archive",
                     "icon", "viewer"},
         "archive_window": {"system", "record", "report", "office", "desktop", "widgets",
-                           "archive", "icon", "viewer"},
+                           "archive", "table", "icon", "viewer"},
     },
     # The calculator shares no code with Velmora, so that either can change alone.
     "rescalc": {

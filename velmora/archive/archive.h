@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include <stdexcept>
+
+#include "archive/archive_connection.h"
 #include "archive/archive_location.h"
 #include "archive/archived_record.h"
 #include "archive/record_filter.h"
 
 namespace velmora {
-
-inline constexpr int archiveSchemaVersion = 1;
 
 // What adding one backup file did.
 struct AddOutcome {
@@ -30,6 +31,12 @@ struct AddOutcome {
 // Called while a file is added, with the records done and the file's count; false cancels the
 // add (ArchiveAddCancelled), which leaves the archive as it was before that file.
 using AddProgress = std::function<bool(int done, int total)>;
+
+// An add stopped by the operator; the file in progress is left out whole.
+class ArchiveAddCancelled : public std::runtime_error {
+  public:
+    ArchiveAddCancelled() : std::runtime_error("cancelled") {}
+};
 
 // The backup files a path names: the file itself, or every *.rcp beneath a folder, in order.
 std::vector<QString> backupFilesIn(const QString& fileOrFolder);
@@ -59,18 +66,18 @@ struct ArchiveCheck {
     qint64 backups = 0;
     qint64 records = 0;
     qint64 links = 0;
-    QStringList problems;  // empty for a sound archive
+    QStringList problems;  // one line each, for the operator; empty for a sound archive
 };
 
 // The record archive: every backup file added to it, and every test in them stored once. Opens
 // its connection on construction and closes it on destruction; used on one thread. Every
-// failure throws ArchiveFailure with the operator's message.
+// failure throws OperatorFailure with the operator's message.
+//
+// Its parts: the connection and write lock (archive_connection), the schema (archive_schema),
+// adding (archive_add), searching (archive_search) and checking (archive_check).
 class Archive {
   public:
-    enum class Access {
-        createWhenMissing,  // a missing SQLite archive is made, with its folder
-        existingOnly,       // a missing SQLite archive is a failure
-    };
+    using Access = ArchiveAccess;
 
     Archive(const ArchiveLocation& location, Access access);
     ~Archive();
@@ -80,7 +87,7 @@ class Archive {
     const ArchiveLocation& location() const { return location_; }
     // Searchable, but nothing can be added.
     bool readOnly() const { return readOnly_; }
-    // Throws ArchiveFailure, telling the operator so, for a read-only archive.
+    // Throws OperatorFailure, telling the operator so, for a read-only archive.
     void requireWritable() const;
 
     // Adds the records of a backup file, all of them or none. A file added before costs its hash.
@@ -93,19 +100,11 @@ class Archive {
     // Integrity of the store and agreement of the counts.
     ArchiveCheck check();
 
-    // The archive's own database connection.
-    class Connection;
-
   private:
-    void openSqlite(Access access);
-    void openPostgres();
-    void verifyOrCreate();
-    void createSchema();
-    QStringList tableNames() const;
     bool knowsBackup(const QString& sha256) const;
 
     ArchiveLocation location_;
-    std::unique_ptr<Connection> connection_;
+    std::unique_ptr<ArchiveConnection> connection_;
     bool readOnly_ = false;
     RecordTable scanTable_;
 };

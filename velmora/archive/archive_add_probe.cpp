@@ -15,7 +15,7 @@
 #include <string>
 
 #include "archive/archive.h"
-#include "archive/archive_failure.h"
+#include "system/operator_failure.h"
 
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
@@ -54,7 +54,7 @@ int main(int argc, char* argv[]) {
             }
             return true;
         });
-    } catch (const velmora::ArchiveFailure& failure) {
+    } catch (const velmora::OperatorFailure& failure) {
         std::cerr << "archive_add_probe: " << failure.what() << '\n';
         return 1;
     }

@@ -4,7 +4,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include "archive/archive_failure.h"
+#include "system/operator_failure.h"
 
 namespace velmora {
 
@@ -52,12 +52,12 @@ ArchiveLocation configuredArchiveLocation() {
         server.port = port.toString().toInt(&portIsNumber);
     }
     if (!portIsNumber || server.port <= 0 || server.port > 65535) {
-        throw ArchiveFailure(
+        throw OperatorFailure(
             ("velmora.conf 中 [archive] 的 port 不是端口号：" + port.toString().toStdString()));
     }
     if (!server.sslmode.isEmpty() && !isKnownSslMode(server.sslmode)) {
-        throw ArchiveFailure("velmora.conf 中 [archive] 的 sslmode 无效：" +
-                             server.sslmode.toStdString());
+        throw OperatorFailure("velmora.conf 中 [archive] 的 sslmode 无效：" +
+                              server.sslmode.toStdString());
     }
     return location;
 }

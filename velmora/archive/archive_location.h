@@ -30,7 +30,7 @@ struct ArchiveLocation {
 bool isKnownSslMode(const QString& mode);
 
 // The archive velmora.conf names ([archive] host, port, database, user, sslmode), else
-// archive.sqlite in the user's data folder. Throws ArchiveFailure for a setting it cannot use.
+// archive.sqlite in the user's data folder. Throws OperatorFailure for a setting it cannot use.
 ArchiveLocation configuredArchiveLocation();
 
 }  // namespace velmora

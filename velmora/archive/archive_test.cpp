@@ -4,8 +4,11 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <gtest/gtest.h>
 
@@ -15,10 +18,10 @@
 #include <fstream>
 
 #include "archive/archive.h"
-#include "archive/archive_failure.h"
 #include "record/record_encoder.h"
 #include "support/postgres_server.h"
 #include "support/scratch_folder.h"
+#include "system/operator_failure.h"
 
 namespace velmora {
 namespace {
@@ -41,13 +44,10 @@ std::vector<RecordFields> numbered(int first, int count) {
     return records;
 }
 
-// The SHA-256 of an SQLite archive; nothing for a PostgreSQL one.
+// The SHA-256 of a file.
 QByteArray fileDigest(const QString& path) {
-    if (path.isEmpty()) {
-        return {};
-    }
     QFile file(path);
-    file.open(QIODevice::ReadOnly);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
@@ -88,19 +88,75 @@ class ArchiveCases : public ::testing::TestWithParam<Engine> {
     }
 
     // A statement on the archive's database behind the program's back.
-    void execute(const QString& sql) const {
+    void execute(const QString& sql) const { executeAll({sql}); }
+
+    // Statements in one session on the archive's database behind the program's back, the
+    // database's checks of references off (SQLite's are off unless asked for).
+    void executeAll(const QStringList& statements) const {
         if (GetParam() == Engine::postgresql) {
-            ASSERT_TRUE(server_->runSql(database_, sql.toStdString()));
+            ASSERT_TRUE(server_->runSql(database_,
+                                        "SET session_replication_role = replica;\n" +
+                                            statements.join(QStringLiteral(";\n")).toStdString()));
             return;
         }
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "behind");
             db.setDatabaseName(location_.sqliteFile);
             ASSERT_TRUE(db.open());
-            QSqlQuery query(db);
-            ASSERT_TRUE(query.exec(sql));
+            for (const QString& sql : statements) {
+                QSqlQuery query(db);
+                ASSERT_TRUE(query.exec(sql)) << sql.toStdString();
+            }
         }
         QSqlDatabase::removeDatabase("behind");
+    }
+
+    // What the archive holds, to tell whether anything was written to it: the SQLite file's
+    // bytes, or every table of the PostgreSQL database with its columns and rows.
+    QByteArray contentDigest() const {
+        if (GetParam() == Engine::sqlite) {
+            return fileDigest(location_.sqliteFile);
+        }
+        QCryptographicHash digest(QCryptographicHash::Sha256);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "digest");
+            const PostgresArchive& p = location_.postgres;
+            db.setHostName(p.host);
+            db.setPort(p.port);
+            db.setDatabaseName(p.database);
+            db.setUserName(p.user);
+            EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+            QSqlQuery columns(db);
+            EXPECT_TRUE(columns.exec(
+                "SELECT table_name, column_name, data_type FROM information_schema.columns"
+                " WHERE table_schema = current_schema() ORDER BY table_name, column_name"));
+            QStringList tables;
+            while (columns.next()) {
+                const QString table = columns.value(0).toString();
+                digest.addData((table + ' ' + columns.value(1).toString() + ' ' +
+                                columns.value(2).toString() + '\n')
+                                   .toUtf8());
+                if (!tables.contains(table)) {
+                    tables << table;
+                }
+            }
+            for (const QString& table : tables) {
+                QSqlQuery rows(db);
+                EXPECT_TRUE(rows.exec("SELECT * FROM " + table));
+                QStringList texts;
+                while (rows.next()) {
+                    QString row;
+                    for (int c = 0; c < rows.record().count(); ++c) {
+                        row += rows.value(c).toByteArray().toHex() + ' ';
+                    }
+                    texts << row;
+                }
+                texts.sort();
+                digest.addData((table + '\n' + texts.join('\n')).toUtf8());
+            }
+        }
+        QSqlDatabase::removeDatabase("digest");
+        return digest.result();
     }
 
     QStringList probeArguments() const {
@@ -249,19 +305,19 @@ TEST_P(ArchiveCases, AForeignDatabaseIsNamedAndLeftAlone) {
         std::ofstream(location_.sqliteFile.toStdString()) << "the operator's notes\n";
     } else {
         execute("CREATE TABLE customers (name TEXT)");
+        execute("INSERT INTO customers (name) VALUES ('Wang')");
     }
-    const QByteArray before = fileDigest(location_.sqliteFile);
+    const QByteArray before = contentDigest();
     try {
         Archive archive(location_, Archive::Access::createWhenMissing);
         FAIL() << "opened a foreign database";
-    } catch (const ArchiveFailure& failure) {
+    } catch (const OperatorFailure& failure) {
         EXPECT_NE(std::string(failure.what()).find("不是试验记录档案"), std::string::npos);
         EXPECT_NE(std::string(failure.what()).find(location_.describe().toStdString()),
                   std::string::npos);
     }
-    if (GetParam() == Engine::sqlite) {
-        EXPECT_EQ(fileDigest(location_.sqliteFile), before);
-    } else {
+    EXPECT_EQ(contentDigest(), before);
+    if (GetParam() == Engine::postgresql) {
         execute("SELECT name FROM customers");
     }
 }
@@ -272,15 +328,84 @@ TEST_P(ArchiveCases, ANewerArchiveIsRefusedAndNotChanged) {
             .addBackupFile(backup("a.rcp", numbered(0, 2)));
     }
     execute("UPDATE archive_info SET value = '2' WHERE name = 'schema_version'");
-    const QByteArray before = fileDigest(location_.sqliteFile);
+    const QByteArray before = contentDigest();
     try {
         Archive archive(location_, Archive::Access::existingOnly);
         FAIL() << "opened an archive of a newer program";
-    } catch (const ArchiveFailure& failure) {
+    } catch (const OperatorFailure& failure) {
         EXPECT_NE(std::string(failure.what()).find("版本是 2"), std::string::npos)
             << failure.what();
     }
-    EXPECT_EQ(fileDigest(location_.sqliteFile), before);
+    EXPECT_EQ(contentDigest(), before);
+}
+
+// Damage made behind the archive's back, one kind at a time on a sound archive of two backups
+// (tests 0, 1 and 2 in the first, 2 again and 3 in the second: test 3 only there), and the one
+// problem rcparchive check must print for it.
+TEST_P(ArchiveCases, CheckFindsEachKindOfDamage) {
+    struct Damage {
+        const char* name;
+        QStringList statements;
+        QString problem;  // the start of every problem line; for SQLite's own check, its prefix
+        bool sqliteOnly = false;
+    };
+    const Damage damages[] = {
+        {"counts",
+         {"UPDATE backups SET known_records = known_records + 1 WHERE id = 2"},
+         "1 个备份文件的记录数与它所含的记录不符"},
+        {"raw bytes",
+         {"UPDATE records SET raw = substr(raw, 1, 39) WHERE number_part2 = 3"},
+         "1 条记录的原始字节数不是 40"},
+        {"orphan record",
+         {"DELETE FROM backup_records WHERE record_id ="
+          " (SELECT id FROM records WHERE number_part2 = 3)",
+          "UPDATE backups SET known_records = 0 WHERE id = 2"},
+         "1 条记录不属于任何备份文件"},
+        {"missing record",
+         {"DELETE FROM records WHERE number_part2 = 3",
+          "UPDATE backups SET new_records = 0, known_records = 2 WHERE id = 2"},
+         "备份文件中有 1 处指向不存在的记录"},
+        {"missing first backup",
+         {"UPDATE records SET first_backup_id = 9 WHERE number_part2 = 3"},
+         "1 条记录最先所属的备份文件不存在"},
+        {"new records",
+         {"UPDATE backups SET new_records = 2, known_records = 0 WHERE id = 2"},
+         "备份文件带来 5 条新记录，档案中却有 4 条"},
+        {"index",
+         {"PRAGMA writable_schema = ON",
+          "UPDATE sqlite_master SET sql = 'CREATE INDEX records_by_mode ON records"
+          " (number_part2, id)' WHERE name = 'records_by_mode'"},
+         "SQLite 完整性检查：",
+         true},
+    };
+    for (const Damage& damage : damages) {
+        if (damage.sqliteOnly && GetParam() != Engine::sqlite) {
+            continue;
+        }
+        if (GetParam() == Engine::sqlite) {
+            location_.sqliteFile = path(scratch_.path() / (std::string(damage.name) + ".sqlite"));
+        } else {
+            database_ = server_->newDatabase();
+            location_.postgres.database = QString::fromStdString(database_);
+        }
+        {
+            Archive archive(location_, Archive::Access::createWhenMissing);
+            archive.addBackupFile(backup("first.rcp", numbered(0, 3)));
+            archive.addBackupFile(backup("second.rcp", numbered(2, 2)));
+            ASSERT_TRUE(archive.check().problems.isEmpty()) << damage.name;
+        }
+        executeAll(damage.statements);
+
+        QString output;
+        EXPECT_EQ(rcparchive({"check"}, output), 1) << damage.name;
+        const QStringList problems = output.split('\n').filter(QRegularExpression("^问题："));
+        EXPECT_FALSE(problems.isEmpty()) << damage.name << ": " << output.toStdString();
+        for (const QString& problem : problems) {
+            EXPECT_TRUE(problem.startsWith("问题：" + damage.problem))
+                << damage.name << ": " << problem.toStdString();
+        }
+        EXPECT_TRUE(output.endsWith("有损坏\n")) << damage.name << ": " << output.toStdString();
+    }
 }
 
 TEST_P(ArchiveCases, TwoProgramsAddingOverlappingBackupsAtOnceLoseAndDoubleNothing) {
@@ -323,8 +448,8 @@ TEST_P(ArchiveCases, AKilledAddLeavesTheArchiveAsBefore) {
 
     QString output;
     EXPECT_EQ(rcparchive({"check"}, output), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("records: 3\n")) << output.toStdString();
-    EXPECT_TRUE(output.endsWith("ok\n")) << output.toStdString();
+    EXPECT_TRUE(output.contains("记录：3\n")) << output.toStdString();
+    EXPECT_TRUE(output.endsWith("完好\n")) << output.toStdString();
     QString listed;
     EXPECT_EQ(rcparchive({"list", "--number", "-4"}, listed), 0);
     EXPECT_TRUE(listed.isEmpty()) << listed.toStdString();
@@ -374,7 +499,7 @@ TEST_P(ArchiveCases, AFullDiskFailsTheAddAndLeavesTheArchiveWhole) {
         try {
             archive.addBackupFile(backup("big.rcp", numbered(36, 3200)));
             FAIL() << "a full disk took 3200 records";
-        } catch (const ArchiveFailure& failure) {
+        } catch (const OperatorFailure& failure) {
             EXPECT_NE(std::string(failure.what()).find("磁盘已满"), std::string::npos)
                 << failure.what();
         }

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "record/record_decoder.h"
+#include "record/record_texts.h"
 
 namespace velmora {
 namespace {
@@ -26,10 +27,9 @@ int intUnitsOf(const std::string& text) {
 }
 
 std::optional<int> outcomeCode(const std::string& text) {
-    static const char* const texts[] = {"试验完成", "未找到谐振点", "升压不成功"};
-    for (int code = 0; code < 3; ++code) {
-        if (text == texts[code]) {
-            return code;
+    for (std::size_t code = 0; code < outcomeTexts.size(); ++code) {
+        if (text == outcomeTexts[code]) {
+            return static_cast<int>(code);
         }
     }
     return std::nullopt;
@@ -45,7 +45,7 @@ TypedFields typedFields(const TestRecord& r) {
     }
     f.numberPart1 = intUnitsOf(r[C::numberPart1]);
     f.numberPart2 = intUnitsOf(r[C::numberPart2]);
-    f.mode = r[C::mode] == "自动方式" ? 0 : 1;
+    f.mode = r[C::mode] == modeTexts[0] ? 0 : 1;
     f.outcome = outcomeCode(r[C::result]);
     f.frequency = intUnitsOf(r[C::frequency]);
     f.lvOutput = intUnitsOf(r[C::lvOutput]);
@@ -59,11 +59,11 @@ TypedFields typedFields(const TestRecord& r) {
 }
 
 std::optional<TestRecord> ArchivedRecordDecoder::decode(const QByteArray& raw) {
-    if (raw.size() != rawRecordSize) {
+    if (raw.size() != static_cast<qsizetype>(recordSize)) {
         return std::nullopt;
     }
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(raw.data()),
-                                              rawRecordSize);
+                                              recordSize);
     if (!hasRecordMarker(bytes, 0) || !decodeRecord(bytes, 0, scratch_, 0)) {
         return std::nullopt;
     }

@@ -11,15 +11,13 @@
 
 namespace velmora {
 
-inline constexpr int rawRecordSize = 40;
-
 // The searchable values of a record, taken from the texts the decoder made of it.
 struct TypedFields {
     qint64 testTime = 0;  // YYYYMMDDhhmmss
     int numberPart1 = 0;
     int numberPart2 = 0;
-    int mode = 0;                // 0 automatic, 1 manual
-    std::optional<int> outcome;  // none where the record's code has no text
+    int mode = 0;                // the index of its text in modeTexts
+    std::optional<int> outcome;  // the index of its text in outcomeTexts; none for the empty text
     int frequency = 0;           // hundredths of a hertz
     int lvOutput = 0;            // volts
     int testVoltage = 0;         // hundredths of a kilovolt

@@ -1,7 +1,6 @@
 #include "archive/import_archiving.h"
 
 #include "archive/archive.h"
-#include "archive/archive_failure.h"
 
 namespace velmora {
 

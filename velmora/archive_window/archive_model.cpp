@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "archive/archive_failure.h"
+#include "system/operator_failure.h"
 #include "viewer/detail_texts.h"
 
 namespace velmora {
@@ -39,7 +39,7 @@ void ArchiveModel::recount() {
     try {
         total_ = archive_.countRecords({});
         matching_ = filter_ == RecordFilter() ? total_ : archive_.countRecords(filter_);
-    } catch (const ArchiveFailure&) {
+    } catch (const OperatorFailure&) {
         // The window has told why the archive cannot be read; the table stays empty.
         total_ = matching_ = 0;
     }
@@ -88,7 +88,7 @@ const ArchiveModel::Row* ArchiveModel::rowAt(int row) const {
                 shown.texts << archived.backupName;
                 page.push_back(std::move(shown));
             }
-        } catch (const ArchiveFailure&) {
+        } catch (const OperatorFailure&) {
             // A lost connection leaves the rows empty rather than ending the program.
         }
         pages_.emplace_front(number, std::move(page));

@@ -23,13 +23,13 @@
 #include <algorithm>
 
 #include "archive/archive.h"
-#include "archive/archive_failure.h"
-#include "archive/table_export.h"
 #include "archive_window/archive_model.h"
 #include "desktop/toolkit.h"
+#include "record/record_texts.h"
 #include "report/report_batch.h"
 #include "report/report_failure.h"
-#include "report/report_session.h"
+#include "system/operator_failure.h"
+#include "table/table_export.h"
 
 namespace velmora {
 namespace {
@@ -42,6 +42,17 @@ QPushButton* button(const QString& caption, QWidget* parent) {
     auto* pushButton = new QPushButton(caption, parent);
     pushButton->setObjectName(caption);
     return pushButton;
+}
+
+// "全部", then each of a record's texts with its code, the index in `texts`, as the item's data.
+template <std::size_t count>
+void addCodedItems(QComboBox& box, const std::array<std::string_view, count>& texts) {
+    box.addItem(QStringLiteral("全部"));
+    for (std::size_t code = 0; code < count; ++code) {
+        box.addItem(
+            QString::fromUtf8(texts[code].data(), static_cast<qsizetype>(texts[code].size())),
+            static_cast<int>(code));
+    }
 }
 
 QString text(const std::exception& failure) {
@@ -58,7 +69,7 @@ ArchiveWindow::ArchiveWindow(Toolkit& toolkit, const std::function<ArchiveLocati
     try {
         location_ = location();
         archive_ = std::make_unique<Archive>(location_, Archive::Access::createWhenMissing);
-    } catch (const ArchiveFailure& failure) {
+    } catch (const OperatorFailure& failure) {
         unavailable_ = text(failure);
     }
     if (archive_) {
@@ -106,14 +117,12 @@ void ArchiveWindow::buildControls() {
     filter->addWidget(number_);
     filter->addWidget(new QLabel(QStringLiteral("试验方式"), this));
     mode_ = new QComboBox(this);
-    mode_->addItems(
-        {QStringLiteral("全部"), QStringLiteral("自动方式"), QStringLiteral("手动方式")});
+    addCodedItems(*mode_, modeTexts);
     connect(mode_, &QComboBox::currentIndexChanged, this, &ArchiveWindow::applyFilter);
     filter->addWidget(mode_);
     filter->addWidget(new QLabel(QStringLiteral("试验情况"), this));
     outcome_ = new QComboBox(this);
-    outcome_->addItems({QStringLiteral("全部"), QStringLiteral("试验完成"),
-                        QStringLiteral("未找到谐振点"), QStringLiteral("升压不成功")});
+    addCodedItems(*outcome_, outcomeTexts);
     connect(outcome_, &QComboBox::currentIndexChanged, this, &ArchiveWindow::applyFilter);
     filter->addWidget(outcome_);
     filter->addStretch();
@@ -197,11 +206,11 @@ void ArchiveWindow::applyFilter() {
     }
     filter.numberPart1 = number->part1;
     filter.numberPart2 = number->part2;
-    if (mode_->currentIndex() > 0) {
-        filter.mode = mode_->currentIndex() - 1;
+    if (mode_->currentData().isValid()) {
+        filter.mode = mode_->currentData().toInt();
     }
-    if (outcome_->currentIndex() > 0) {
-        filter.outcome = outcome_->currentIndex() - 1;
+    if (outcome_->currentData().isValid()) {
+        filter.outcome = outcome_->currentData().toInt();
     }
     model_->setFilter(filter);
     showCounts();
@@ -268,7 +277,7 @@ void ArchiveWindow::addPaths(const QStringList& paths) {
             }
         } catch (const ArchiveAddCancelled&) {
             cancelled = true;
-        } catch (const ArchiveFailure& failure) {
+        } catch (const OperatorFailure& failure) {
             problems << QDir::toNativeSeparators(files[i]) + QStringLiteral("：") + text(failure);
         }
         cancelled = cancelled || progress.wasCanceled();
@@ -409,7 +418,7 @@ void ArchiveWindow::exportTable() {
         toolkit_.showNotice(this, QStringLiteral("表格已保存：%1（%2 条记录）")
                                       .arg(QDir::toNativeSeparators(*path))
                                       .arg(rows.size()));
-    } catch (const ArchiveFailure& failure) {
+    } catch (const OperatorFailure& failure) {
         toolkit_.showNotice(this, text(failure));
     }
 }

@@ -16,6 +16,7 @@
 #include "support/fake_office.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_toolkit.h"
+#include "support/xlsx_sheet.h"
 
 namespace velmora {
 namespace {
@@ -90,6 +91,22 @@ TEST_F(ArchiveWindowTest, AddsFindsAndExportsTheSample) {
     QFile xlsx(inScratch("table.xlsx"));
     ASSERT_TRUE(xlsx.open(QIODevice::ReadOnly));
     EXPECT_TRUE(xlsx.read(2) == "PK");
+    // The workbook holds the same table as the CSV: its header, then the four records.
+    const testing::XlsxRows sheet = testing::firstSheetOf(inScratch("table.xlsx"));
+    ASSERT_EQ(sheet.size(), 5u);
+    for (std::size_t row = 0; row < sheet.size(); ++row) {
+        QStringList texts;
+        for (const testing::XlsxCell& cell : sheet[row]) {
+            texts << cell.text;
+        }
+        const QByteArray csvLine = lines[static_cast<qsizetype>(row)].trimmed();
+        EXPECT_EQ(texts.join(','), QString::fromUtf8(row == 0 ? csvLine.mid(3) : csvLine)) << row;
+    }
+    EXPECT_EQ(sheet[0][0].text, "记录编号");
+    EXPECT_EQ(sheet[1][2].text, "自动方式");
+    // Every cell is stored as the text the window shows, a value with its unit included.
+    EXPECT_EQ(sheet[1][4].text, "50.33HZ");
+    EXPECT_FALSE(sheet[1][4].number);
 }
 
 // Without an office the export stops before its first report: one start, one message, rather

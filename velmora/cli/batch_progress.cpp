@@ -24,8 +24,8 @@ void BatchProgress::advance(const std::string& name, Clock::time_point now) {
     if (terminal_) {
         drawBar();
     } else {
-        err_ << "rcpreport: " << done_ << "/" << total_ << " " << name << ", about " << left_
-             << " left\n";
+        err_ << "rcpreport: " << done_ << "/" << total_ << " " << name << "，约剩 " << left_
+             << '\n';
     }
     err_.flush();
 }
@@ -66,7 +66,7 @@ void BatchProgress::drawBar() {
          << std::string(static_cast<std::size_t>(barWidth - filled), '-') << "] " << done_ << "/"
          << total_;
     if (done_ > 0 && done_ < total_) {
-        err_ << "  about " << left_ << " left";
+        err_ << "  约剩 " << left_;
     }
     err_.flush();
 }

@@ -13,25 +13,25 @@ TEST(BatchProgress, OneLinePerReportWithTheTimeLeftWhenNotOnATerminal) {
     std::ostringstream err;
     const BatchProgress::Clock::time_point start{};
     BatchProgress progress(err, 3, false, start);
-    progress.advance("record 001 (012-345)", start + 2s);
-    progress.tell("rcpreport: record 002 (012-346) failed: why");
-    progress.advance("record 002 (012-346)", start + 4s);
-    progress.advance("record 003 (012-347)", start + 6s);
+    progress.advance("第 001 条记录（012-345）", start + 2s);
+    progress.tell("rcpreport: 第 002 条记录（012-346）失败：why");
+    progress.advance("第 002 条记录（012-346）", start + 4s);
+    progress.advance("第 003 条记录（012-347）", start + 6s);
     progress.finish();
     EXPECT_EQ(err.str(),
-              "rcpreport: 1/3 record 001 (012-345), about 0:04 left\n"
-              "rcpreport: record 002 (012-346) failed: why\n"
-              "rcpreport: 2/3 record 002 (012-346), about 0:02 left\n"
-              "rcpreport: 3/3 record 003 (012-347), about 0:00 left\n");
+              "rcpreport: 1/3 第 001 条记录（012-345），约剩 0:04\n"
+              "rcpreport: 第 002 条记录（012-346）失败：why\n"
+              "rcpreport: 2/3 第 002 条记录（012-346），约剩 0:02\n"
+              "rcpreport: 3/3 第 003 条记录（012-347），约剩 0:00\n");
 }
 
 TEST(BatchProgress, ABarRedrawnInPlaceOnATerminal) {
     std::ostringstream err;
     const BatchProgress::Clock::time_point start{};
     BatchProgress progress(err, 4, true, start);
-    progress.advance("record 001", start + 30s);
+    progress.advance("第 001 条记录", start + 30s);
     const std::string bar = err.str().substr(err.str().rfind('\r'));
-    EXPECT_EQ(bar, "\r\x1b[K[#######-----------------------] 1/4  about 1:30 left");
+    EXPECT_EQ(bar, "\r\x1b[K[#######-----------------------] 1/4  约剩 1:30");
     progress.tell("failed");
     EXPECT_NE(err.str().find("\r\x1b[Kfailed\n\r\x1b[K[#######"), std::string::npos);
     for (int i = 0; i < 3; ++i) {

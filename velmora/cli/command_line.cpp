@@ -38,9 +38,9 @@ bool flushStandardOutput(std::ostream& out, std::ostream& err, std::string_view 
     }
     // The C library's failed write leaves its reason in errno.
     const int reason = errno;
-    err << program << ": cannot write " << what << " to the standard output";
+    err << program << ": 无法把" << what << "写到标准输出";
     if (reason != 0) {
-        err << ": " << std::generic_category().message(reason);
+        err << "：" << std::generic_category().message(reason);
     }
     err << '\n';
     return false;

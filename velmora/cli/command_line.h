@@ -10,7 +10,8 @@
 namespace velmora {
 
 // What the command-line programs share: their version line, the check of their options and of
-// their standard output.
+// their standard output. Every message a person reads from them is Chinese, as the windows are;
+// option names, CSV headers and the system's own reasons stay as they are.
 
 // "rcpdump (Velmora) 1.0.0"
 std::string versionLine(std::string_view program);

@@ -6,57 +6,66 @@
 #include <vector>
 
 #include "archive/archive.h"
-#include "archive/archive_failure.h"
 #include "cli/command_line.h"
 #include "record/csv_field.h"
 #include "record/record_texts.h"
+#include "system/operator_failure.h"
 
 namespace velmora {
 namespace {
 
 const char* const usage =
-    "Usage: rcparchive [--archive PATH] add FILE|FOLDER...\n"
-    "       rcparchive [--archive PATH] list [--from DATE] [--to DATE] [--number TEXT] [--csv]\n"
-    "       rcparchive [--archive PATH] check\n"
-    "       rcparchive --help | --version\n"
+    "用法：rcparchive [--archive 路径] add 文件|文件夹…\n"
+    "      rcparchive [--archive 路径] list [--from 日期] [--to 日期] [--number 编号]\n"
+    "                 [--mode 试验方式] [--outcome 试验情况] [--csv]\n"
+    "      rcparchive [--archive 路径] check\n"
+    "      rcparchive --help | --version\n"
     "\n"
-    "Keeps the test records of touch-screen backup files (.rcp) in Velmora's record archive,\n"
-    "each test once, however many backups hold it, and finds them again.\n"
+    "把触摸屏备份文件（.rcp）中的试验记录存入 Velmora 的试验记录档案（每次试验只存一次，\n"
+    "不论有多少个备份文件含有它），并从档案中查找。\n"
     "\n"
-    "  add FILE|FOLDER...  add backup files; a folder adds every *.rcp file beneath it. Each\n"
-    "                      file is added whole or not at all; a file added before is skipped\n"
-    "                      after its SHA-256 is compared. A damaged file adds the records\n"
-    "                      before the damage, as Velmora's list shows them.\n"
-    "  list                print the archived records, oldest test first: record number, date\n"
-    "                      and time, mode, outcome, frequency, low-voltage output, test\n"
-    "                      voltage, low-voltage current, withstand time, inductance and\n"
-    "                      capacitance as Velmora shows them, and the backup file that first\n"
-    "                      brought the record\n"
-    "    --from DATE       tests on DATE (YYYY-MM-DD) or later\n"
-    "    --to DATE         tests on DATE or earlier\n"
-    "    --number TEXT     record number: 12-345 for both parts, 12 or 12- for the first,\n"
-    "                      -345 for the second\n"
-    "    --csv             CSV (UTF-8, RFC 4180, lines ending in CR LF): a header, then per\n"
-    "                      record its 19 display texts, as rcpdump --csv writes them, and the\n"
-    "                      backup file\n"
-    "  check               check the archive's integrity and counts\n"
-    "  --archive PATH      the SQLite archive PATH instead of the configured archive (a\n"
-    "                      PostgreSQL database named in ~/.config/velmora/velmora.conf, else\n"
-    "                      ~/.local/share/velmora/archive.sqlite)\n"
+    "  add 文件|文件夹…     添加备份文件；文件夹则添加其中及其下各层的全部 *.rcp 文件。每个文件\n"
+    "                      要么整个存入，要么不存；以前添加过的文件（SHA-256 相同）跳过。损坏的\n"
+    "                      文件存入损坏处之前的记录，与 Velmora 的记录列表相同。\n"
+    "  list                列出档案中的记录，最早的试验在前：试验编号、日期和时间、试验方式、\n"
+    "                      试验情况、谐振频率、低压输出、试验电压、低压电流、耐压时间、电感量、\n"
+    "                      电容量（与 Velmora 显示的相同），以及最先带来这条记录的备份文件\n"
+    "    --from 日期       只列出该日（YYYY-MM-DD）及以后的试验\n"
+    "    --to 日期         只列出该日及以前的试验\n"
+    "    --number 编号     试验编号：12-345 指两部分，12 或 12- 指第一部分，-345 指第二部分\n"
+    "    --mode 试验方式   自动方式 或 手动方式\n"
+    "    --outcome 试验情况\n"
+    "                      试验完成、未找到谐振点 或 升压不成功\n"
+    "    --csv             以 CSV 输出（UTF-8，RFC 4180，行尾 CR LF）：一行表头，然后每条记录的\n"
+    "                      19 个显示文字（与 rcpdump --csv 相同）和备份文件名\n"
+    "  check               检查档案的完整性和各项计数\n"
+    "  --archive 路径      使用 SQLite "
+    "档案“路径”，而不是配置的档案（~/.config/velmora/velmora.conf\n"
+    "                      中指定的 PostgreSQL 数据库，否则 "
+    "~/.local/share/velmora/archive.sqlite）\n"
     "\n"
-    "Exit status:\n"
-    "  0  add: every file was added or was there already; list: the records were printed;\n"
-    "     check: the archive is sound\n"
-    "  1  add: some files could not be added, or were damaged and added up to the damage\n"
-    "     (stderr names each); check: problems were found (stdout names them)\n"
-    "  2  the archive cannot be opened, is no archive, is newer than this program or is\n"
-    "     read-only (for add), the output cannot be written, or the arguments are wrong\n";
+    "退出状态：\n"
+    "  0  add：每个文件都已存入或早已在档案中；list：记录已列出；check：档案完好\n"
+    "  1  add：有文件无法存入，或文件损坏、只存入了损坏处之前的记录（标准错误逐个说明）；\n"
+    "     check：发现问题（标准输出逐条说明）\n"
+    "  2  档案无法打开、不是试验记录档案、比本程序新或（对 add）只读，输出无法写出，或参数有误\n";
 
 const char* const csvColumnNames[] = {"year",        "month",       "day",         "hour",
                                       "minute",      "second",      "numberPart1", "numberPart2",
                                       "result",      "mode",        "frequency",   "lvOutput",
                                       "testVoltage", "lvCurrent",   "inductance",  "capacitance",
                                       "holdHours",   "holdMinutes", "holdSeconds", "backup"};
+
+// The code of a record's text as the list shows it: its index in `texts`.
+template <std::size_t count>
+std::optional<int> codeOf(const std::array<std::string_view, count>& texts,
+                          const std::string& text) {
+    const auto found = std::find(texts.begin(), texts.end(), text);
+    if (found == texts.end()) {
+        return std::nullopt;
+    }
+    return static_cast<int>(found - texts.begin());
+}
 
 struct Arguments {
     std::optional<std::string> archive;
@@ -72,7 +81,7 @@ std::optional<Arguments> parseArguments(std::span<const std::string> args, std::
     std::size_t i = 0;
     const auto optionValue = [&](const std::string& option) -> std::optional<std::string> {
         if (i + 1 >= args.size()) {
-            error = option + " needs a value";
+            error = option + " 需要一个值";
             return std::nullopt;
         }
         return args[++i];
@@ -82,13 +91,13 @@ std::optional<Arguments> parseArguments(std::span<const std::string> args, std::
         if (parsed.command.empty()) {
             if (arg == "--archive" && !parsed.archive) {
                 if (!(parsed.archive = optionValue(arg)) || parsed.archive->empty()) {
-                    error = "--archive needs a file";
+                    error = "--archive 需要一个文件";
                     return std::nullopt;
                 }
             } else if (arg == "add" || arg == "list" || arg == "check") {
                 parsed.command = arg;
             } else {
-                error = "unknown command or option: " + arg;
+                error = "未知的命令或选项：" + arg;
                 return std::nullopt;
             }
         } else if (parsed.command == "add") {
@@ -98,7 +107,7 @@ std::optional<Arguments> parseArguments(std::span<const std::string> args, std::
             const QDate day =
                 value ? QDate::fromString(QString::fromStdString(*value), Qt::ISODate) : QDate();
             if (!day.isValid()) {
-                error = arg + " needs a date written YYYY-MM-DD";
+                error = arg + " 需要写成 YYYY-MM-DD 的日期";
                 return std::nullopt;
             }
             (arg == "--from" ? parsed.filter.from : parsed.filter.to) = day;
@@ -107,24 +116,36 @@ std::optional<Arguments> parseArguments(std::span<const std::string> args, std::
             const auto number =
                 value ? parseNumberQuery(QString::fromStdString(*value)) : std::nullopt;
             if (!number) {
-                error = "--number needs a record number such as 12-345, 12 or -345";
+                error = "--number 需要试验编号，如 12-345、12 或 -345";
                 return std::nullopt;
             }
             parsed.filter.numberPart1 = number->part1;
             parsed.filter.numberPart2 = number->part2;
+        } else if (parsed.command == "list" && arg == "--mode" && !parsed.filter.mode) {
+            const auto value = optionValue(arg);
+            if (!(parsed.filter.mode = value ? codeOf(modeTexts, *value) : std::nullopt)) {
+                error = "--mode 需要“自动方式”或“手动方式”";
+                return std::nullopt;
+            }
+        } else if (parsed.command == "list" && arg == "--outcome" && !parsed.filter.outcome) {
+            const auto value = optionValue(arg);
+            if (!(parsed.filter.outcome = value ? codeOf(outcomeTexts, *value) : std::nullopt)) {
+                error = "--outcome 需要“试验完成”、“未找到谐振点”或“升压不成功”";
+                return std::nullopt;
+            }
         } else if (parsed.command == "list" && arg == "--csv" && !parsed.csv) {
             parsed.csv = true;
         } else {
-            error = "unexpected argument to " + parsed.command + ": " + arg;
+            error = parsed.command + " 不接受参数：" + arg;
             return std::nullopt;
         }
     }
     if (parsed.command.empty()) {
-        error = "no command given";
+        error = "没有给出命令";
         return std::nullopt;
     }
     if (parsed.command == "add" && parsed.operands.empty()) {
-        error = "add needs at least one file or folder";
+        error = "add 至少需要一个文件或文件夹";
         return std::nullopt;
     }
     return parsed;
@@ -142,25 +163,25 @@ int addFiles(Archive& archive, const Arguments& arguments, std::ostream& out, st
             try {
                 const AddOutcome added = archive.addBackupFile(file);
                 if (added.alreadyAdded) {
-                    out << name << ": already in the archive\n";
+                    out << name << "：早已在档案中\n";
                     continue;
                 }
-                out << name << ": " << added.newRecords << " new, " << added.knownRecords
-                    << " already known\n";
+                out << name << "：新记录 " << added.newRecords << " 条，已知记录 "
+                    << added.knownRecords << " 条\n";
                 newRecords += added.newRecords;
                 knownRecords += added.knownRecords;
                 if (added.stoppedAt) {
                     ++failed;
-                    err << "rcparchive: " << name << ": " << *added.stoppedAt << '\n';
+                    err << "rcparchive: " << name << "：" << *added.stoppedAt << '\n';
                 }
-            } catch (const ArchiveFailure& failure) {
+            } catch (const OperatorFailure& failure) {
                 ++failed;
-                err << "rcparchive: " << name << ": " << failure.what() << '\n';
+                err << "rcparchive: " << name << "：" << failure.what() << '\n';
             }
         }
     }
-    out << files << (files == 1 ? " file, " : " files, ") << newRecords << " new records, "
-        << knownRecords << " already known\n";
+    out << "共 " << files << " 个文件，新记录 " << newRecords << " 条，已知记录 " << knownRecords
+        << " 条\n";
     return failed > 0 ? archivePartly : archiveOk;
 }
 
@@ -212,20 +233,20 @@ int listRecords(Archive& archive, const Arguments& arguments, std::ostream& out)
 
 int checkArchive(Archive& archive, std::ostream& out) {
     const ArchiveCheck check = archive.check();
-    out << "archive: " << archive.location().describe().toStdString() << '\n'
-        << "schema version: " << check.schemaVersion << '\n'
-        << "backups: " << check.backups << '\n'
-        << "records: " << check.records << '\n'
-        << "backup records: " << check.links << '\n';
+    out << "档案：" << archive.location().describe().toStdString() << '\n'
+        << "结构版本：" << check.schemaVersion << '\n'
+        << "备份文件：" << check.backups << '\n'
+        << "记录：" << check.records << '\n'
+        << "备份文件中的记录：" << check.links << '\n';
     for (const QString& problem : check.problems) {
-        out << "problem: " << problem.toStdString() << '\n';
+        out << "问题：" << problem.toStdString() << '\n';
     }
-    out << (check.problems.isEmpty() ? "ok\n" : "damaged\n");
+    out << (check.problems.isEmpty() ? "完好\n" : "有损坏\n");
     return check.problems.isEmpty() ? archiveOk : archivePartly;
 }
 
 int written(std::ostream& out, std::ostream& err, int status) {
-    return flushStandardOutput(out, err, "rcparchive", "the output") ? status : archiveCannotRun;
+    return flushStandardOutput(out, err, "rcparchive", "输出") ? status : archiveCannotRun;
 }
 
 }  // namespace
@@ -257,7 +278,7 @@ int runRcparchive(std::span<const std::string> args, std::ostream& out, std::ost
             return written(out, err, listRecords(archive, *arguments, out));
         }
         return written(out, err, checkArchive(archive, out));
-    } catch (const ArchiveFailure& failure) {
+    } catch (const OperatorFailure& failure) {
         out.flush();
         err << "rcparchive: " << failure.what() << '\n';
         return archiveCannotRun;

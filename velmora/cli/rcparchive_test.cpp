@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -46,7 +47,11 @@ class RcparchiveTest : public ::testing::Test {
         } else {
             process.start(prefix.front(), prefix.mid(1) << RCPARCHIVE << args);
         }
-        process.waitForFinished(60000);
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            return {-1, "", "rcparchive did not end within a minute"};
+        }
         return {process.exitCode(), process.readAllStandardOutput().toStdString(),
                 process.readAllStandardError().toStdString()};
     }
@@ -63,13 +68,13 @@ class RcparchiveTest : public ::testing::Test {
 TEST_F(RcparchiveTest, AddsFoldersOnceAndListsWhatWasAsked) {
     const Finished first = rcparchive({"add", backups()});
     EXPECT_EQ(first.status, 1) << "a damaged file is told in the status";
-    EXPECT_NE(first.out.find("2 files, 39 new records, 0 already known"), std::string::npos)
+    EXPECT_NE(first.out.find("共 2 个文件，新记录 39 条，已知记录 0 条"), std::string::npos)
         << first.out;
-    EXPECT_NE(first.err.find("damaged.rcp: 备份文件在第 4 条记录"), std::string::npos) << first.err;
+    EXPECT_NE(first.err.find("damaged.rcp：备份文件在第 4 条记录"), std::string::npos) << first.err;
 
     const Finished again = rcparchive({"add", backups() + "/demo.rcp"});
     EXPECT_EQ(again.status, 0);
-    EXPECT_NE(again.out.find("demo.rcp: already in the archive"), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find("demo.rcp：早已在档案中"), std::string::npos) << again.out;
 
     struct Listing {
         QStringList args;
@@ -88,6 +93,14 @@ TEST_F(RcparchiveTest, AddsFoldersOnceAndListsWhatWasAsked) {
          4},
         {{"list", "--to", "2011-07-04", "--number", "-901"}, "012-901", 1},
         {{"list", "--from", "2026-11-19"}, "", 0},
+        {{"list", "--mode", "手动方式", "--number", "5-"},
+         "005-115  2026-11-18 14:50:37  手动方式  试验完成",
+         6},
+        {{"list", "--outcome", "升压不成功"},
+         "004-112  2026-11-18 13:55:42  自动方式  升压不成功",
+         2},
+        {{"list", "--mode", "手动方式", "--outcome", "未找到谐振点"}, "005-118", 1},
+        {{"list", "--outcome", "试验完成", "--to", "2011-07-04"}, "012-900", 3},
         {{"list", "--number", "9-133", "--csv"},
          "year,month,day,hour,minute,second,numberPart1,numberPart2,result,mode,frequency,"
          "lvOutput,testVoltage,lvCurrent,inductance,capacitance,holdHours,holdMinutes,"
@@ -98,8 +111,28 @@ TEST_F(RcparchiveTest, AddsFoldersOnceAndListsWhatWasAsked) {
         const Finished run = rcparchive(listing.args);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), listing.lines) << run.out;
-        EXPECT_EQ(run.out.substr(0, run.out.find('\n')).substr(0, listing.firstLine.size()),
-                  listing.firstLine);
+        if (listing.firstLine.empty()) {
+            EXPECT_EQ(run.out, "");
+        } else {
+            EXPECT_EQ(run.out.substr(0, run.out.find('\n')).substr(0, listing.firstLine.size()),
+                      listing.firstLine);
+        }
+    }
+}
+
+// Opening a FIFO waits for a writer and reading a device may never end: both are refused at
+// once, in the words rcpdump uses, and the other files are added.
+TEST_F(RcparchiveTest, AnythingButARegularFileIsRefusedAtOnce) {
+    const std::string fifo = (scratch_.path() / "pipe.rcp").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& special : {fifo, std::string("/dev/zero")}) {
+        const Finished run =
+            rcparchive({"add", QString::fromStdString(special), backups() + "/demo.rcp"});
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find("rcparchive: " + special + "：不是普通文件：" + special + "\n"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_NE(run.out.find("共 2 个文件"), std::string::npos) << run.out;
     }
 }
 
@@ -110,13 +143,16 @@ TEST_F(RcparchiveTest, WrongArgumentsAndMissingArchivesEndWithStatusTwo) {
         {"list", "--from", "2026-13-01"},
         {"list", "--number", "abc"},
         {"list", "--sort"},
+        {"list", "--mode", "auto"},
+        {"list", "--outcome"},
+        {"list", "--outcome", "试验完成", "--outcome", "升压不成功"},
         {"check", "extra"},
         {"remove", "x"},
     };
     for (const QStringList& args : wrong) {
         const Finished run = rcparchive(args);
         EXPECT_EQ(run.status, 2) << args.join(' ').toStdString();
-        EXPECT_NE(run.err.find("Usage: rcparchive"), std::string::npos);
+        EXPECT_NE(run.err.find("用法：rcparchive"), std::string::npos);
     }
     const Finished missing = rcparchive({"list"});
     EXPECT_EQ(missing.status, 2);
@@ -149,7 +185,7 @@ TEST_F(RcparchiveTest, TellsItsVersionAndUsage) {
     process.start(RCPARCHIVE, {"--help"});
     process.waitForFinished();
     EXPECT_EQ(process.exitCode(), 0);
-    EXPECT_TRUE(process.readAllStandardOutput().startsWith("Usage: rcparchive"));
+    EXPECT_TRUE(process.readAllStandardOutput().startsWith("用法：rcparchive"));
 }
 
 }  // namespace

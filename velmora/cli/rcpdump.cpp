@@ -12,30 +12,25 @@ namespace velmora {
 namespace {
 
 const char* const usage =
-    "Usage: rcpdump [--csv] [--bom] [--] FILE\n"
+    "用法：rcpdump [--csv] [--bom] [--] 文件\n"
     "\n"
-    "Prints the test records of a touch-screen backup file (.rcp) the way Velmora's import\n"
-    "lists them, decoded by the same code.\n"
+    "按 Velmora 导入时的样子列出触摸屏备份文件（.rcp）中的试验记录，用的是同一段解码程序。\n"
     "\n"
-    "  rcpdump FILE        one list line per record, as in Velmora's record list\n"
-    "  rcpdump --csv FILE  CSV (UTF-8, RFC 4180, lines ending in CR LF): a header, then per\n"
-    "                      record its sequence number and its 19 display texts\n"
-    "  --bom               begin the output with a UTF-8 byte-order mark, so that a\n"
-    "                      spreadsheet opening the CSV by double-click reads the Chinese\n"
-    "                      texts right\n"
-    "  --                  ends the options: a file name after it may begin with '-'\n"
-    "  rcpdump --help      this text\n"
-    "  rcpdump --version   the version\n"
+    "  rcpdump 文件        每条记录一行，与 Velmora 的记录列表相同\n"
+    "  rcpdump --csv 文件  以 CSV 输出（UTF-8，RFC 4180，行尾 CR LF）：一行表头，然后每条记录的\n"
+    "                      序号和 19 个显示文字\n"
+    "  --bom               在输出开头加上 UTF-8 字节顺序标记，使电子表格双击打开 CSV 时\n"
+    "                      中文显示正确\n"
+    "  --                  选项到此结束：其后的文件名可以以“-”开头\n"
+    "  rcpdump --help      显示本说明\n"
+    "  rcpdump --version   显示版本\n"
     "\n"
-    "Exit status:\n"
-    "  0  the records were read to the end of the data, to the first position without a\n"
-    "     record marker, or to the limit of 3200 records (records beyond it are ignored,\n"
-    "     as Velmora ignores them; a note on stderr says so)\n"
-    "  1  the scan stopped at a record that cannot be decoded (the file ends inside it, or\n"
-    "     a value is too wide for its column); the records before it are printed and\n"
-    "     stderr names the record, its byte offset and the reason\n"
-    "  2  the file cannot be read (stderr gives the system's reason), the output cannot be\n"
-    "     written, or the arguments are wrong\n";
+    "退出状态：\n"
+    "  0  记录已读到数据末尾、第一个没有记录标记的位置或 3200 条的上限（之后的记录与 Velmora\n"
+    "     一样被忽略，标准错误中有说明）\n"
+    "  1  在一条无法解码的记录处停止（文件在这条记录中间结束，或有数值超出它的栏宽）；它之前\n"
+    "     的记录已列出，标准错误说明是哪条记录、它的字节偏移和原因\n"
+    "  2  文件无法读取（标准错误给出系统的原因）、输出无法写出或参数有误\n";
 
 const char* const columnNames[columnCount] = {
     "spare",      "year",        "month",       "day",         "hour",
@@ -86,10 +81,10 @@ class DumpView : public ImportView {
 std::string failureReason(const DecodeFailure& failure) {
     const std::string column = columnNames[static_cast<std::size_t>(failure.column)];
     if (failure.kind == DecodeFailure::Kind::pastBuffer) {
-        return "the file ends inside it (byte " + std::to_string(failure.byteOffset) +
-               " of the record, for column " + column + ", is missing)";
+        return "文件在这条记录中间结束（缺少记录的第 " + std::to_string(failure.byteOffset) +
+               " 字节，属于栏 " + column + "）";
     }
-    return "the value of column " + column + " is too wide for it";
+    return "栏 " + column + " 的数值超出它的栏宽";
 }
 
 struct Arguments {
@@ -132,17 +127,18 @@ int dumpRecords(std::span<const std::uint8_t> buffer, const DumpOptions& options
     }
     const ScanOutcome outcome = scanRecords(buffer, table, view);
     // A full disk or a closed pipe must not pass for a complete listing.
-    if (!flushStandardOutput(out, err, "rcpdump", "the records")) {
+    if (!flushStandardOutput(out, err, "rcpdump", "记录")) {
         return dumpCannotRun;
     }
     if (outcome.end == ScanOutcome::End::undecodable) {
-        err << "rcpdump: stopped at record " << outcome.listed + 1 << " (byte offset "
-            << outcome.listed * recordSize << "): " << failureReason(*outcome.failure) << '\n';
+        err << "rcpdump: 在第 " << outcome.listed + 1 << " 条记录（字节偏移 "
+            << outcome.listed * recordSize << "）处停止：" << failureReason(*outcome.failure)
+            << '\n';
         return dumpStoppedAtBadRecord;
     }
     if (outcome.moreRecordsIgnored) {
-        err << "rcpdump: the file holds more than " << maxRecords << " records; those after record "
-            << maxRecords << " were ignored\n";
+        err << "rcpdump: 文件中的记录超过 " << maxRecords << " 条；第 " << maxRecords
+            << " 条之后的记录被忽略\n";
     }
     return dumpOk;
 }
@@ -150,15 +146,15 @@ int dumpRecords(std::span<const std::uint8_t> buffer, const DumpOptions& options
 int runRcpdump(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "--version")) {
         out << (args[0] == "--help" ? usage : versionLine("rcpdump") + "\n");
-        return flushStandardOutput(out, err, "rcpdump", "the text") ? dumpOk : dumpCannotRun;
+        return flushStandardOutput(out, err, "rcpdump", "文字") ? dumpOk : dumpCannotRun;
     }
     if (const auto unknown = firstUnknownOption(args, {"--csv", "--bom"}, {})) {
-        err << "rcpdump: unknown option " << *unknown << "\n\n" << usage;
+        err << "rcpdump: 未知的选项 " << *unknown << "\n\n" << usage;
         return dumpCannotRun;
     }
     const auto arguments = parseArguments(args);
     if (!arguments) {
-        err << "rcpdump: expected one backup file, optionally after --csv and --bom\n\n" << usage;
+        err << "rcpdump: 需要一个备份文件，可在它前面加 --csv 和 --bom\n\n" << usage;
         return dumpCannotRun;
     }
     std::error_code failure;

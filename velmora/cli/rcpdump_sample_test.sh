@@ -34,7 +34,7 @@ for locale in C.UTF-8 zh_CN.UTF-8; do
   status=$?
   [ "$status" -eq 2 ] || fail "missing file: exit $status"
   [ ! -s list.txt ] || fail "missing file: output on stdout"
-  reason=$(sed -n "s|^rcpdump: cannot read $folder/不存在 的.rcp: \(..*\)\$|\1|p" err.txt)
+  reason=$(sed -n "s|^rcpdump: 无法读取 $folder/不存在 的.rcp：\(..*\)\$|\1|p" err.txt)
   [ -n "$reason" ] && [ "$(wc -l <err.txt)" -eq 1 ] || fail "missing file: $(cat err.txt)"
   iconv -f UTF-8 -t UTF-8 err.txt >/dev/null 2>&1 || fail "missing file: reason not UTF-8"
   if grep -q "$(printf '\r')" err.txt list.txt; then fail "carriage return in the output"; fi

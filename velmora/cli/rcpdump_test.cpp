@@ -106,7 +106,7 @@ TEST(RcpdumpOptionsEnd, DoubleDashLetsAFileNameBeginWithADash) {
     EXPECT_EQ(asFile, dumpOk) << err.str();
     EXPECT_NE(out.str().find("\r\n001,2011"), std::string::npos);
     EXPECT_EQ(asOption, dumpCannotRun);
-    EXPECT_NE(refusedErr.str().find("Usage: rcpdump"), std::string::npos);
+    EXPECT_NE(refusedErr.str().find("用法：rcpdump"), std::string::npos);
     EXPECT_EQ(secondFile, dumpCannotRun);
 }
 
@@ -130,11 +130,10 @@ TEST_F(Rcpdump, AnUndecodableRecordExitsWithOneAndNamesIt) {
     truncated.resize(2 * 40 + 30);
     const Case cases[] = {
         {"too wide", backupFileBytes(wide),
-         "rcpdump: stopped at record 3 (byte offset 80): the value of column hour is too wide "
-         "for it\n"},
+         "rcpdump: 在第 3 条记录（字节偏移 80）处停止：栏 hour 的数值超出它的栏宽\n"},
         {"truncated", truncated,
-         "rcpdump: stopped at record 3 (byte offset 80): the file ends inside it (byte 32 of "
-         "the record, for column holdHours, is missing)\n"},
+         "rcpdump: 在第 3 条记录（字节偏移 80）处停止：文件在这条记录中间结束（缺少记录的第 32 "
+         "字节，属于栏 holdHours）\n"},
     };
     for (const auto& c : cases) {
         write(c.bytes);
@@ -150,7 +149,7 @@ TEST_F(Rcpdump, RecordsBeyondTheLimitAreReportedButNotAnError) {
     const auto result = run({file_.string()});
     EXPECT_EQ(result.status, dumpOk);
     EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 3200);
-    EXPECT_NE(result.err.find("more than 3200 records"), std::string::npos);
+    EXPECT_NE(result.err.find("文件中的记录超过 3200 条"), std::string::npos);
 }
 
 TEST_F(Rcpdump, AFileWithoutRecordsIsNoError) {
@@ -167,7 +166,7 @@ TEST_F(Rcpdump, WrongArgumentsOrUnreadableFilesExitWithTwo) {
         const auto result = run(args);
         EXPECT_EQ(result.status, dumpCannotRun);
         EXPECT_EQ(result.out, "");
-        EXPECT_NE(result.err.find("Usage: rcpdump"), std::string::npos);
+        EXPECT_NE(result.err.find("用法：rcpdump"), std::string::npos);
     }
 }
 
@@ -181,7 +180,7 @@ TEST_F(Rcpdump, AReadErrorNamesTheSystemsReason) {
     const std::string missingFile = file_.string() + ".missing";
     const auto missing = run({missingFile});
     EXPECT_EQ(missing.status, dumpCannotRun);
-    EXPECT_EQ(missing.err, "rcpdump: cannot read " + missingFile + ": " + notFound + "\n");
+    EXPECT_EQ(missing.err, "rcpdump: 无法读取 " + missingFile + "：" + notFound + "\n");
     const std::string folder = scratch_.path().string();
     const auto refused = run({folder});
     EXPECT_EQ(refused.status, dumpCannotRun);
@@ -213,14 +212,14 @@ TEST_F(Rcpdump, OutputThatCannotBeWrittenIsAFailure) {
         out.clear();
         EXPECT_EQ(runRcpdump(args, out, err), dumpCannotRun) << args[0];
     }
-    EXPECT_NE(err.str().find("cannot write"), std::string::npos);
+    EXPECT_NE(err.str().find("无法把记录写到标准输出"), std::string::npos) << err.str();
 }
 
 TEST(RcpdumpOptions, AnUnknownOptionIsNamedAndTheVersionTold) {
     std::ostringstream out;
     std::ostringstream err;
     EXPECT_EQ(runRcpdump(std::vector<std::string>{"-x", "a.rcp"}, out, err), dumpCannotRun);
-    EXPECT_NE(err.str().find("rcpdump: unknown option -x\n"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("rcpdump: 未知的选项 -x\n"), std::string::npos) << err.str();
     EXPECT_EQ(runRcpdump(std::vector<std::string>{"--version"}, out, err), dumpOk);
     EXPECT_EQ(out.str(), "rcpdump (Velmora) " VELMORA_VERSION "\n");
 }
@@ -232,8 +231,7 @@ TEST_F(Rcpdump, OutputTheSystemRefusesNamesItsReason) {
     const std::string command =
         std::string("'") + RCPDUMP + "' '" + file_.string() + "' 2>&1 >/dev/full; echo \" $?\"";
     EXPECT_EQ(testing::commandOutput(command),
-              "rcpdump: cannot write the records to the standard output: No space left on "
-              "device\n 2\n");
+              "rcpdump: 无法把记录写到标准输出：No space left on device\n 2\n");
 }
 #endif
 
@@ -241,7 +239,7 @@ TEST(RcpdumpHelp, ExplainsUsageAndExitStatuses) {
     std::ostringstream out;
     std::ostringstream err;
     EXPECT_EQ(runRcpdump(std::vector<std::string>{"--help"}, out, err), dumpOk);
-    for (const char* needle : {"--csv", "Exit status", "3200"}) {
+    for (const char* needle : {"--csv", "退出状态", "3200"}) {
         EXPECT_NE(out.str().find(needle), std::string::npos) << needle;
     }
 }

@@ -16,37 +16,34 @@ namespace velmora {
 namespace {
 
 const char* const usage =
-    "Usage: rcpreport [-o FOLDER] [--pdf] [--] BACKUP.rcp [RECORDS]\n"
+    "用法：rcpreport [-o 文件夹] [--pdf] [--] 备份文件.rcp [RECORDS]\n"
     "\n"
-    "Writes the test reports of the records of a touch-screen backup file (.rcp), each filled\n"
-    "exactly as Velmora's \"导出试验报告\" fills it, in one session of the office (a new\n"
-    "office takes over every few hundred reports, which keeps its memory under 400 MiB).\n"
+    "为触摸屏备份文件（.rcp）中的记录写出试验报告，每份都与 Velmora 的“导出试验报告”\n"
+    "填写得完全一样，全部在办公软件的一次会话中完成（每隔几百份报告换一个新的办公软件，\n"
+    "使它的内存保持在 400 MiB 以下）。\n"
     "\n"
-    "  RECORDS    the records to report, by the sequence numbers of Velmora's record list\n"
-    "             (rcpdump shows them): 7 or 1-5,9,12-14; all records when left out\n"
-    "  -o FOLDER  write the reports into FOLDER (made when missing) instead of the folder\n"
-    "             Velmora's export writes into\n"
-    "  --pdf      also write each report as PDF beside its .doc, by the office's own export\n"
-    "  --         ends the options: a file name after it may begin with '-'\n"
-    "  --help     this text\n"
-    "  --version  the version\n"
+    "  RECORDS    要写报告的记录，按 Velmora 记录列表中的序号（rcpdump 可列出）：7 或\n"
+    "             1-5,9,12-14；省略则为全部记录\n"
+    "  -o 文件夹  把报告写入该文件夹（没有则建立），而不是 Velmora 导出报告的文件夹\n"
+    "  --pdf      每份报告另外用办公软件自己的导出功能在 .doc 旁写一份 PDF\n"
+    "  --         选项到此结束：其后的文件名可以以“-”开头\n"
+    "  --help     显示本说明\n"
+    "  --version  显示版本\n"
     "\n"
-    "Each report is named after its own test, YYYYMMDD-HHMMSS-<number>-<number>.doc from the\n"
-    "record's date, time and record number; an existing file is never written over: the\n"
-    "report then gets -2, -3, ... before its extension. The template is the one Velmora's\n"
-    "export uses.\n"
+    "每份报告以它自己的试验命名：YYYYMMDD-HHMMSS-<编号>-<编号>.doc，取自记录的日期、时间和\n"
+    "试验编号；已有的文件从不覆盖，报告改在扩展名前加 -2、-3、…。所用的报告模板与 Velmora\n"
+    "导出时相同。\n"
     "\n"
-    "stdout lists every written file, one path a line. stderr shows the progress (a bar with\n"
-    "the count and the time left on a terminal, else one line per report) and the failures.\n"
-    "Ctrl+C (or SIGTERM, or a closed terminal) ends the office, keeps the finished reports and\n"
-    "removes the one in progress; a second one removes it and ends the program at once.\n"
+    "标准输出每行列出一个已写成的文件。标准错误显示进度（在终端上是带数量和剩余时间的\n"
+    "进度条，否则每份报告一行）和失败。Ctrl+C（或 SIGTERM，或关闭终端）会结束办公软件，\n"
+    "保留已完成的报告，删除正在写的那份；再来一次则删除它并立即结束程序。\n"
     "\n"
-    "Exit status:\n"
-    "  0    every selected report was written and checked\n"
-    "  1    some reports failed (each is named on stderr); the others are kept\n"
-    "  2    wrong arguments, an unreadable backup file, no template, a report folder that\n"
-    "       cannot be made, no office, or a list of written files that stdout does not take\n"
-    "  130  interrupted by Ctrl+C (SIGINT), SIGTERM or SIGHUP\n";
+    "退出状态：\n"
+    "  0    所选的报告都已写成并检查过\n"
+    "  1    有报告失败（标准错误逐个说明）；其余的保留\n"
+    "  2    参数有误、备份文件无法读取、没有报告模板、报告文件夹无法建立、没有办公软件，或标准\n"
+    "       输出不接受已写成文件的清单\n"
+    "  130  被 Ctrl+C（SIGINT）、SIGTERM 或 SIGHUP 中断\n";
 
 struct Arguments {
     std::string folder;
@@ -86,7 +83,8 @@ std::optional<Arguments> parseArguments(std::span<const std::string> args) {
 }
 
 std::string recordLabel(int number, const TestRecord& record) {
-    return "record " + sequenceText(std::to_string(number)) + " (" + testNumberText(record) + ")";
+    return "第 " + sequenceText(std::to_string(number)) + " 条记录（" + testNumberText(record) +
+           "）";
 }
 
 }  // namespace
@@ -95,16 +93,15 @@ int runRcpreport(std::span<const std::string> args, std::ostream& out, std::ostr
                  const BatchSetting& setting) {
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "--version")) {
         out << (args[0] == "--help" ? usage : versionLine("rcpreport") + "\n");
-        return flushStandardOutput(out, err, "rcpreport", "the text") ? batchOk : batchCannotRun;
+        return flushStandardOutput(out, err, "rcpreport", "文字") ? batchOk : batchCannotRun;
     }
     if (const auto unknown = firstUnknownOption(args, {"--pdf"}, {"-o"})) {
-        err << "rcpreport: unknown option " << *unknown << "\n\n" << usage;
+        err << "rcpreport: 未知的选项 " << *unknown << "\n\n" << usage;
         return batchCannotRun;
     }
     const auto arguments = parseArguments(args);
     if (!arguments) {
-        err << "rcpreport: expected a backup file and optionally RECORDS, after the options\n\n"
-            << usage;
+        err << "rcpreport: 需要一个备份文件，其后可跟 RECORDS，都在选项之后\n\n" << usage;
         return batchCannotRun;
     }
 
@@ -119,15 +116,15 @@ int runRcpreport(std::span<const std::string> args, std::ostream& out, std::ostr
     const ScanOutcome scan = scanRecords(*bytes, table, view);
     const int listed = static_cast<int>(scan.listed);
     if (scan.end == ScanOutcome::End::undecodable) {
-        err << "rcpreport: the list of " << arguments->backupFile << " ends before record "
-            << listed + 1 << ", which cannot be decoded (rcpdump tells why)\n";
+        err << "rcpreport: " << arguments->backupFile << " 的记录列表在第 " << listed + 1
+            << " 条记录之前结束，这条记录无法解码（rcpdump 可说明原因）\n";
     }
 
     std::vector<int> numbers;
     if (arguments->records) {
         RecordSelection selection = parseRecordSelection(*arguments->records, listed);
         if (!selection.error.empty()) {
-            err << "rcpreport: RECORDS: " << selection.error << '\n';
+            err << "rcpreport: RECORDS：" << selection.error << '\n';
             return batchCannotRun;
         }
         numbers = std::move(selection.numbers);
@@ -137,7 +134,7 @@ int runRcpreport(std::span<const std::string> args, std::ostream& out, std::ostr
         }
     }
     if (numbers.empty()) {
-        err << "rcpreport: " << arguments->backupFile << " holds no test records\n";
+        err << "rcpreport: " << arguments->backupFile << " 中没有试验记录\n";
         return batchOk;
     }
 
@@ -174,14 +171,14 @@ int runRcpreport(std::span<const std::string> args, std::ostream& out, std::ostr
                 }
                 // The list of written files is what a script reads: without it the run is lost.
                 listLost =
-                    !flushStandardOutput(out, err, "rcpreport", "the list of written reports");
+                    !flushStandardOutput(out, err, "rcpreport", "已写成的报告清单");
                 if (!listLost) {
                     progress->advance(label(i));
                 }
             },
         .failed =
             [&](std::size_t i, const std::string& failure) {
-                progress->tell("rcpreport: " + label(i) + " failed: " + failure);
+                progress->tell("rcpreport: " + label(i) + "失败：" + failure);
                 progress->advance(label(i));
             },
     };
@@ -195,12 +192,11 @@ int runRcpreport(std::span<const std::string> args, std::ostream& out, std::ostr
     }
     progress->finish();
     if (outcome.end == ReportBatchOutcome::End::stopped) {
-        err << "rcpreport: interrupted; " << outcome.written << " finished report"
-            << (outcome.written == 1 ? " is" : "s are") << " kept\n";
+        err << "rcpreport: 已中断；已完成的 " << outcome.written << " 份报告保留\n";
         return batchInterrupted;
     }
     if (outcome.failed > 0) {
-        err << "rcpreport: " << outcome.failed << " of " << records.size() << " reports failed\n";
+        err << "rcpreport: " << records.size() << " 份报告中有 " << outcome.failed << " 份失败\n";
         return batchSomeFailed;
     }
     return batchOk;

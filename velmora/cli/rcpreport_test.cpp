@@ -174,7 +174,7 @@ TEST_F(Rcpreport, NamesEachReportAfterItsTestNeverOverwritingInOneOfficeSession)
 TEST_F(Rcpreport, WritesBesideTheProgramByDefaultAndOnlyTheSelectedRecords) {
     EXPECT_EQ(run({"--", backup().string(), "2"}), batchOk) << err();
     EXPECT_THAT(filesIn(program() / "temp"), ElementsAre(std::string(secondName) + ".doc"));
-    EXPECT_THAT(err(), HasSubstr("rcpreport: 1/1 record 002 (012-346)"));
+    EXPECT_THAT(err(), HasSubstr("rcpreport: 1/1 第 002 条记录（012-346）"));
 }
 
 TEST_F(Rcpreport, AFailedReportIsNamedAndTheOthersKept) {
@@ -183,8 +183,8 @@ TEST_F(Rcpreport, AFailedReportIsNamedAndTheOthersKept) {
               batchSomeFailed);
     EXPECT_THAT(filesIn(reports()),
                 ElementsAre(std::string(firstName) + "-2.doc", std::string(firstName) + ".doc"));
-    EXPECT_THAT(err(), HasSubstr("rcpreport: record 002 (012-346) failed: 无法保存试验报告："));
-    EXPECT_THAT(err(), HasSubstr("1 of 3 reports failed"));
+    EXPECT_THAT(err(), HasSubstr("rcpreport: 第 002 条记录（012-346）失败：无法保存试验报告："));
+    EXPECT_THAT(err(), HasSubstr("3 份报告中有 1 份失败"));
     // The office that failed is replaced for the next report.
     EXPECT_EQ(officeSessions(), "start\nend\nstart\nend\n");
 }
@@ -204,10 +204,10 @@ TEST_F(Rcpreport, ReportsThatDoNotFitOnAFullDiskAreToldAndLeaveNothing) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), batchSomeFailed) << err();
     EXPECT_EQ(out(), (reports() / firstName).string() + ".doc\n");
-    EXPECT_THAT(err(), HasSubstr("record 002 (012-346) failed: 磁盘空间不足，试验报告没有保存：" +
+    EXPECT_THAT(err(), HasSubstr("第 002 条记录（012-346）失败：磁盘空间不足，试验报告没有保存：" +
                                  reports().string() + "\n"));
     EXPECT_THAT(savedByTheOffice(), ::testing::IsEmpty());
-    EXPECT_THAT(err(), HasSubstr("2 of 3 reports failed"));
+    EXPECT_THAT(err(), HasSubstr("3 份报告中有 2 份失败"));
 }
 
 TEST_F(Rcpreport, CannotRunWithoutBackupRecordsTemplateOrOffice) {
@@ -222,16 +222,16 @@ TEST_F(Rcpreport, CannotRunWithoutBackupRecordsTemplateOrOffice) {
     const std::string fifo = (scratch.path() / "fifo.rcp").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const Case cases[] = {
-        {"no file", {}, {}, "Usage: rcpreport"},
-        {"unknown option", {"--word", backup().string()}, {}, "Usage: rcpreport"},
-        {"-o without folder", {backup().string(), "-o"}, {}, "Usage: rcpreport"},
-        {"three operands", {backup().string(), "1", "2"}, {}, "Usage: rcpreport"},
-        {"missing backup", {missingBackup}, {}, ": No such file or directory"},
+        {"no file", {}, {}, "用法：rcpreport"},
+        {"unknown option", {"--word", backup().string()}, {}, "用法：rcpreport"},
+        {"-o without folder", {backup().string(), "-o"}, {}, "用法：rcpreport"},
+        {"three operands", {backup().string(), "1", "2"}, {}, "用法：rcpreport"},
+        {"missing backup", {missingBackup}, {}, "：No such file or directory"},
         {"fifo as backup", {fifo}, {}, "rcpreport: 不是普通文件：" + fifo},
         {"record off the list",
          {backup().string(), "1,4"},
          {},
-         "RECORDS: record 4 is not on the list (1-3)"},
+         "RECORDS：第 4 条记录不在列表中（1-3）"},
         {"no office",
          {backup().string()},
          {{"VELMORA_FAKE_OFFICE_NONE", "1"}},
@@ -277,7 +277,7 @@ TEST_F(Rcpreport, AnInterruptionEndsTheOfficeKeepsFinishedReportsAndRemovesTheOn
         EXPECT_EQ(awaitExit(pid), batchInterrupted) << signal;
         EXPECT_THAT(filesIn(reports()), ElementsAre("20110704-093015-012-300.doc")) << signal;
         EXPECT_EQ(out(), (reports() / "20110704-093015-012-300.doc").string() + "\n");
-        EXPECT_THAT(err(), HasSubstr("interrupted; 1 finished report is kept"));
+        EXPECT_THAT(err(), HasSubstr("已中断；已完成的 1 份报告保留"));
         EXPECT_EQ(officeSessions(), "start\nend\n");
     }
 }
@@ -304,14 +304,14 @@ TEST_F(Rcpreport, ASecondSignalEndsTheRunAtOnceAndRemovesTheReportInProgress) {
 
 TEST_F(Rcpreport, HelpExplainsItAll) {
     EXPECT_EQ(run({"--help"}), batchOk);
-    for (const char* needle : {"RECORDS", "-o FOLDER", "--pdf", "-2, -3", "130", "Ctrl+C"}) {
+    for (const char* needle : {"RECORDS", "-o 文件夹", "--pdf", "-2、-3", "130", "Ctrl+C"}) {
         EXPECT_THAT(out(), HasSubstr(needle));
     }
 }
 
 TEST_F(Rcpreport, NamesAnUnknownOptionAndTellsItsVersion) {
     EXPECT_EQ(run({"-x", backup().string()}), batchCannotRun);
-    EXPECT_THAT(err(), HasSubstr("rcpreport: unknown option -x\n"));
+    EXPECT_THAT(err(), HasSubstr("rcpreport: 未知的选项 -x\n"));
     EXPECT_EQ(run({"--version"}), batchOk);
     EXPECT_THAT(out(), ::testing::MatchesRegex("rcpreport \\(Velmora\\) [0-9.]+\n"));
 }
@@ -319,8 +319,8 @@ TEST_F(Rcpreport, NamesAnUnknownOptionAndTellsItsVersion) {
 TEST_F(Rcpreport, AListOfWrittenReportsThatStdoutRefusesEndsTheRun) {
     stdoutFile = "/dev/full";
     EXPECT_EQ(run({"-o", reports().string(), backup().string()}), batchCannotRun);
-    EXPECT_THAT(err(), HasSubstr("rcpreport: cannot write the list of written reports to the "
-                                 "standard output: No space left on device"));
+    EXPECT_THAT(err(), HasSubstr("rcpreport: 无法把已写成的报告清单写到标准输出：No space left on "
+                                 "device"));
     EXPECT_EQ(officeSessions(), "start\nend\n");
 }
 

@@ -40,15 +40,15 @@ RecordSelection parseRecordSelection(std::string_view text, int listed) {
         const auto last =
             dash == std::string_view::npos ? first : wholeNumber(item.substr(dash + 1));
         if (!first || !last) {
-            return fail("\"" + std::string(item) + "\" is neither a record number nor a range");
+            return fail("“" + std::string(item) + "”既不是记录序号，也不是序号范围");
         }
         if (*first > *last) {
-            return fail("the range " + std::string(item) + " runs backwards");
+            return fail("序号范围 " + std::string(item) + " 是倒着写的");
         }
         for (const long number : {*first, *last}) {
             if (number < 1 || number > listed) {
-                return fail("record " + std::to_string(number) + " is not on the list (" +
-                            (listed == 0 ? "it is empty" : "1-" + std::to_string(listed)) + ")");
+                return fail("第 " + std::to_string(number) + " 条记录不在列表中（" +
+                            (listed == 0 ? "列表是空的" : "1-" + std::to_string(listed)) + "）");
             }
         }
         for (long number = *first; number <= *last; ++number) {

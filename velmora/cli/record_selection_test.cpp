@@ -37,31 +37,31 @@ TEST(RecordSelection, InvalidTextsAreRefusedWithTheReason) {
         const char* reason;
     };
     const Case cases[] = {
-        {"", "neither"},
-        {"0", "record 0 is not on the list (1-36)"},
-        {"37", "record 37 is not on the list (1-36)"},
-        {"30-40", "record 40 is not on the list"},
-        {"9-3", "the range 9-3 runs backwards"},
-        {"1,,2", "\"\" is neither"},
-        {"1,", "\"\" is neither"},
-        {",1", "\"\" is neither"},
-        {"-3", "\"-3\" is neither"},
-        {"3-", "\"3-\" is neither"},
-        {"1-2-3", "\"1-2-3\" is neither"},
-        {"+3", "\"+3\" is neither"},
-        {" 3", "\" 3\" is neither"},
-        {"3 ", "\"3 \" is neither"},
-        {"x", "\"x\" is neither"},
-        {"1.5", "neither"},
-        {"99999999999999999999999", "neither"},
-        {"1-99999999999999999999999", "neither"},
+        {"", "既不是记录序号"},
+        {"0", "第 0 条记录不在列表中（1-36）"},
+        {"37", "第 37 条记录不在列表中（1-36）"},
+        {"30-40", "第 40 条记录不在列表中"},
+        {"9-3", "序号范围 9-3 是倒着写的"},
+        {"1,,2", "“”既不是"},
+        {"1,", "“”既不是"},
+        {",1", "“”既不是"},
+        {"-3", "“-3”既不是"},
+        {"3-", "“3-”既不是"},
+        {"1-2-3", "“1-2-3”既不是"},
+        {"+3", "“+3”既不是"},
+        {" 3", "“ 3”既不是"},
+        {"3 ", "“3 ”既不是"},
+        {"x", "“x”既不是"},
+        {"1.5", "既不是记录序号"},
+        {"99999999999999999999999", "既不是记录序号"},
+        {"1-99999999999999999999999", "既不是记录序号"},
     };
     for (const Case& c : cases) {
         const RecordSelection selection = parseRecordSelection(c.text, 36);
         EXPECT_THAT(selection.error, HasSubstr(c.reason)) << c.text;
         EXPECT_TRUE(selection.numbers.empty()) << c.text;
     }
-    EXPECT_THAT(parseRecordSelection("1", 0).error, HasSubstr("(it is empty)"));
+    EXPECT_THAT(parseRecordSelection("1", 0).error, HasSubstr("（列表是空的）"));
 }
 
 }  // namespace

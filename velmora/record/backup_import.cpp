@@ -1,5 +1,7 @@
 #include "record/backup_import.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 
@@ -30,6 +32,9 @@ class BackupFileCategory final : public std::error_category {
     std::string message(int) const override { return "不是普通文件"; }
 };
 
+// Read at a time: the sample in one piece, a full backup's 128 000 bytes in two.
+constexpr std::size_t pieceSize = 65536;
+
 std::string utf8Path(const std::filesystem::path& file) {
     const std::u8string text = file.u8string();
     return {text.begin(), text.end()};
@@ -39,8 +44,7 @@ std::string utf8Path(const std::filesystem::path& file) {
 
 // Opened through its wide name, so that any file name works whatever the code page. Only a file
 // on a disk is read: a folder is refused by its attributes, a pipe or a device once opened.
-std::error_code readFileStart(const std::filesystem::path& file, std::vector<std::uint8_t>& bytes,
-                              std::size_t limit) {
+std::error_code readPieces(const std::filesystem::path& file, const BackupPieceReader& take) {
     const DWORD attributes = GetFileAttributesW(file.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         return {static_cast<int>(GetLastError()), std::system_category()};
@@ -58,23 +62,19 @@ std::error_code readFileStart(const std::filesystem::path& file, std::vector<std
         CloseHandle(handle);
         return make_error_code(BackupFileRefusal::notRegularFile);
     }
-    bytes.resize(limit);
-    std::size_t filled = 0;
+    std::array<std::uint8_t, pieceSize> piece;
     std::error_code failure;
-    while (filled < limit) {
+    for (;;) {
         DWORD got = 0;
-        if (!ReadFile(handle, bytes.data() + filled, static_cast<DWORD>(limit - filled), &got,
-                      nullptr)) {
+        if (!ReadFile(handle, piece.data(), static_cast<DWORD>(piece.size()), &got, nullptr)) {
             failure.assign(static_cast<int>(GetLastError()), std::system_category());
             break;
         }
-        if (got == 0) {
+        if (got == 0 || !take(ByteBuffer(piece.data(), got))) {
             break;
         }
-        filled += got;
     }
     CloseHandle(handle);
-    bytes.resize(filled);
     return failure;
 }
 
@@ -87,8 +87,7 @@ bool isRegularFile(const struct stat& info) {
 // Opening a FIFO waits for a writer and a device may do anything on open: both are refused by a
 // look at the path first. What is opened is checked again, in case it was swapped meanwhile;
 // O_NONBLOCK keeps even that open from waiting. A short read is not taken for the end of the data.
-std::error_code readFileStart(const std::filesystem::path& file, std::vector<std::uint8_t>& bytes,
-                              std::size_t limit) {
+std::error_code readPieces(const std::filesystem::path& file, const BackupPieceReader& take) {
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0) {
         return {errno, std::generic_category()};
@@ -104,11 +103,10 @@ std::error_code readFileStart(const std::filesystem::path& file, std::vector<std
         ::close(fd);
         return make_error_code(BackupFileRefusal::notRegularFile);
     }
-    bytes.resize(limit);
-    std::size_t filled = 0;
+    std::array<std::uint8_t, pieceSize> piece;
     std::error_code failure;
-    while (filled < limit) {
-        const ssize_t got = ::read(fd, bytes.data() + filled, limit - filled);
+    for (;;) {
+        const ssize_t got = ::read(fd, piece.data(), piece.size());
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -116,13 +114,11 @@ std::error_code readFileStart(const std::filesystem::path& file, std::vector<std
             failure.assign(errno, std::generic_category());
             break;
         }
-        if (got == 0) {
+        if (got == 0 || !take(ByteBuffer(piece.data(), static_cast<std::size_t>(got)))) {
             break;
         }
-        filled += static_cast<std::size_t>(got);
     }
     ::close(fd);
-    bytes.resize(filled);
     return failure;
 }
 
@@ -139,10 +135,19 @@ std::error_code make_error_code(BackupFileRefusal refusal) {
     return {static_cast<int>(refusal), backupFileCategory()};
 }
 
+std::error_code readBackupFilePieces(const std::filesystem::path& file,
+                                     const BackupPieceReader& take) {
+    return readPieces(file, take);
+}
+
 std::optional<std::vector<std::uint8_t>> readBackupFile(const std::filesystem::path& file,
                                                         std::error_code& failure) {
     std::vector<std::uint8_t> bytes;
-    failure = readFileStart(file, bytes, readLimit);
+    bytes.reserve(readLimit);
+    failure = readPieces(file, [&bytes](ByteBuffer piece) {
+        keepFileStart(bytes, piece);
+        return bytes.size() < readLimit;
+    });
     if (failure) {
         return std::nullopt;
     }
@@ -160,7 +165,13 @@ std::string backupReadFailureText(const std::filesystem::path& file,
     if (failure == BackupFileRefusal::notRegularFile) {
         return "不是普通文件：" + utf8Path(file);
     }
-    return "cannot read " + utf8Path(file) + ": " + systemReason(failure);
+    return "无法读取 " + utf8Path(file) + "：" + systemReason(failure);
+}
+
+void keepFileStart(std::vector<std::uint8_t>& fileStart, ByteBuffer piece) {
+    const std::size_t wanted = std::min(piece.size(), readLimit - fileStart.size());
+    fileStart.insert(fileStart.end(), piece.begin(),
+                     piece.begin() + static_cast<std::ptrdiff_t>(wanted));
 }
 
 void appendEndOfFileByte(std::vector<std::uint8_t>& fileStart) {

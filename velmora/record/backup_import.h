@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -45,18 +46,29 @@ enum class BackupFileRefusal { notRegularFile = 1 };
 const std::error_category& backupFileCategory();
 std::error_code make_error_code(BackupFileRefusal refusal);
 
+// Takes one piece of a file as it is read; false ends the reading there.
+using BackupPieceReader = std::function<bool(ByteBuffer piece)>;
+
+// Reads a backup file from its start, piece by piece, until its end or until `take` declines.
+// Anything but a regular file (a FIFO, a device, a folder) is refused before it is opened, so
+// that nothing can hold the read up. Gives the reason when the file is refused or cannot be read.
+std::error_code readBackupFilePieces(const std::filesystem::path& file,
+                                     const BackupPieceReader& take);
+
 // The start of a backup file followed by one zero byte when the file is shorter than
 // readLimit; nothing when the file cannot be opened or read, and then `failure` holds the
-// reason. Anything but a regular file (a FIFO, a device, a folder) is refused before it is
-// opened, so that nothing can hold the read up.
+// reason. Read through readBackupFilePieces.
 std::optional<std::vector<std::uint8_t>> readBackupFile(const std::filesystem::path& file,
                                                         std::error_code& failure);
 std::optional<std::vector<std::uint8_t>> readBackupFile(const std::filesystem::path& file);
 
 // The operator's words for a failure of readBackupFile: "不是普通文件：<path>", or
-// "cannot read <path>: <the system's reason>".
+// "无法读取 <path>：<the system's reason>".
 std::string backupReadFailureText(const std::filesystem::path& file,
                                   const std::error_code& failure);
+
+// Adds to `fileStart` what of a piece read next lies within the first readLimit bytes of its file.
+void keepFileStart(std::vector<std::uint8_t>& fileStart, ByteBuffer piece);
 
 // Completes the first readLimit bytes (or fewer) of a file into that buffer.
 void appendEndOfFileByte(std::vector<std::uint8_t>& fileStart);

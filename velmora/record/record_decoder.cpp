@@ -4,6 +4,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "record/record_texts.h"
+
 namespace velmora {
 namespace {
 
@@ -81,17 +83,8 @@ void setScaled(std::string& target, std::uint32_t raw, std::uint32_t divisor, in
         .storeIn(target);
 }
 
-const char* outcomeText(std::uint8_t code) {
-    switch (code) {
-        case 0:
-            return "试验完成";
-        case 1:
-            return "未找到谐振点";
-        case 2:
-            return "升压不成功";
-        default:
-            return "";
-    }
+std::string_view outcomeText(std::uint8_t code) {
+    return code < outcomeTexts.size() ? outcomeTexts[code] : std::string_view();
 }
 
 void writeColumns(const RecordReader& in, TestRecord& r) {
@@ -109,7 +102,7 @@ void writeColumns(const RecordReader& in, TestRecord& r) {
     // An unknown outcome code writes the empty text: keeping the old text would show the
     // outcome of whichever test filled this row in an earlier import.
     r[C::result] = outcomeText(in.byte(14, C::result));
-    r[C::mode] = in.byte(16, C::mode) == 0 ? "自动方式" : "手动方式";
+    r[C::mode] = modeTexts[in.byte(16, C::mode) == 0 ? 0 : 1];
     setScaled(r[C::frequency], in.word(18, C::frequency), 100, 2, "HZ");
     setInteger(r[C::lvOutput], in.word(20, C::lvOutput), "V");
     setScaled(r[C::testVoltage], in.word(22, C::testVoltage), 100, 2, "kV");

@@ -1,4 +1,4 @@
-#include "archive/table_export.h"
+#include "table/table_export.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,14 +6,14 @@
 
 #include <xlsxwriter.h>
 
-#include "archive/archive_failure.h"
 #include "record/csv_field.h"
+#include "system/operator_failure.h"
 
 namespace velmora {
 namespace {
 
 [[noreturn]] void cannotWrite(const QString& path, const QString& reason) {
-    throw ArchiveFailure(
+    throw OperatorFailure(
         ("无法写入表格 " + QDir::toNativeSeparators(path) + "：" + reason).toStdString());
 }
 

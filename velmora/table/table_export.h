@@ -9,7 +9,7 @@
 namespace velmora {
 
 // A table of texts written row by row for a spreadsheet, so that no table is ever held whole.
-// Every failure throws ArchiveFailure; a table not finished leaves no file.
+// Every failure throws OperatorFailure; a table not finished leaves no file.
 class TableFile {
   public:
     virtual ~TableFile() = default;

@@ -1,0 +1,245 @@
+// Adding backup files: each read once (its SHA-256 over all of it, its records from the start the
+// import scans) and stored in one transaction, each record once however many files hold it.
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
+#include "archive/archive.h"
+#include "archive/row_batch.h"
+#include "record/backup_import.h"
+#include "system/operator_failure.h"
+#include "system/utf8_path.h"
+
+namespace velmora {
+namespace {
+
+// Records whose progress is told at once.
+constexpr int progressStep = 256;
+
+// A backup file as read once: its hash and size from all of it, and the start that the
+// import's scan takes.
+struct BackupContent {
+    QString name;
+    qint64 size = 0;
+    QString sha256;
+    std::vector<std::uint8_t> start;
+};
+
+// Read as the import reads it, so that a FIFO or a device is refused at once, as rcpdump and
+// rcpreport refuse it, instead of being waited on.
+BackupContent readBackup(const QString& path) {
+    const std::filesystem::path file = fileSystemPath(path.toStdString());
+    BackupContent content;
+    content.name = QFileInfo(path).fileName();
+    content.start.reserve(readLimit);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const std::error_code failure = readBackupFilePieces(file, [&](ByteBuffer piece) {
+        hash.addData(QByteArrayView(piece.data(), static_cast<qsizetype>(piece.size())));
+        keepFileStart(content.start, piece);
+        content.size += static_cast<qint64>(piece.size());
+        return true;
+    });
+    if (failure) {
+        throw OperatorFailure(backupReadFailureText(file, failure));
+    }
+    appendEndOfFileByte(content.start);
+    content.sha256 = QString::fromLatin1(hash.result().toHex());
+    return content;
+}
+
+// The bytes of listed record `index` as they were read; a record that the file's end cut inside
+// its last, never-read bytes is completed with the zeros the scan read there.
+QByteArray rawRecord(const std::vector<std::uint8_t>& buffer, std::size_t index) {
+    const std::size_t offset = index * recordSize;
+    const std::size_t available = std::min(recordSize, buffer.size() - offset);
+    QByteArray raw(reinterpret_cast<const char*>(buffer.data() + offset),
+                   static_cast<qsizetype>(available));
+    raw.append(static_cast<qsizetype>(recordSize - available), '\0');
+    return raw;
+}
+
+std::string stoppedAtText(const ScanOutcome& scan) {
+    const std::size_t number = scan.listed + 1;
+    const char* why = scan.failure->kind == DecodeFailure::Kind::pastBuffer
+                          ? "文件在这条记录中间结束"
+                          : "有数值超出它的栏宽";
+    return "备份文件在第 " + std::to_string(number) + " 条记录（字节偏移 " +
+           std::to_string(scan.listed * recordSize) + "）处损坏：" + why + "；只存入了它之前的 " +
+           std::to_string(scan.listed) + " 条记录";
+}
+
+QString currentUserName() {
+#ifdef Q_OS_UNIX
+    if (const passwd* user = getpwuid(geteuid())) {
+        return QString::fromLocal8Bit(user->pw_name);
+    }
+    return QString::number(geteuid());
+#else
+    return qEnvironmentVariable("USERNAME");
+#endif
+}
+
+// Rows per statement of an add. Binding a value costs Qt and SQLite a search through the
+// statement's values, so SQLite, answering in the same process, is quickest with statements of
+// some dozens of rows; PostgreSQL gets longer ones, as every statement is a round trip.
+int rowsPerStatement(ArchiveLocation::Engine engine) {
+    return engine == ArchiveLocation::Engine::sqlite ? 64 : 256;
+}
+
+QVariant nullableInt(const std::optional<int>& value) {
+    return value ? QVariant(*value) : QVariant(QMetaType::fromType<int>());
+}
+
+}  // namespace
+
+std::vector<QString> backupFilesIn(const QString& fileOrFolder) {
+    if (!QFileInfo(fileOrFolder).isDir()) {
+        return {fileOrFolder};
+    }
+    std::vector<QString> files;
+    QDirIterator found(fileOrFolder, {QStringLiteral("*.rcp")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (found.hasNext()) {
+        files.push_back(found.next());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool Archive::knowsBackup(const QString& sha256) const {
+    return connection_->value(QStringLiteral("SELECT id FROM backups WHERE sha256 = ?"), {sha256})
+        .isValid();
+}
+
+AddOutcome Archive::addBackupFile(const QString& file, const AddProgress& progress) {
+    requireWritable();
+    const BackupContent content = readBackup(file);
+    AddOutcome outcome;
+    if (knowsBackup(content.sha256)) {
+        outcome.alreadyAdded = true;
+        return outcome;
+    }
+    CounterOnlyView view;
+    const ScanOutcome scan = scanRecords(content.start, scanTable_, view);
+    if (scan.end == ScanOutcome::End::undecodable) {
+        outcome.stoppedAt = stoppedAtText(scan);
+    }
+    outcome.moreRecordsIgnored = scan.moreRecordsIgnored;
+    const int listed = static_cast<int>(scan.listed);
+
+    WriteTransaction transaction(*connection_);
+    // The same file may have been added by another program while this one waited for the lock.
+    if (knowsBackup(content.sha256)) {
+        transaction.commit();
+        outcome.alreadyAdded = true;
+        return outcome;
+    }
+    const qint64 backupId =
+        connection_->value(QStringLiteral("SELECT COALESCE(MAX(id), 0) + 1 FROM backups"))
+            .toLongLong();
+    qint64 nextRecordId =
+        connection_->value(QStringLiteral("SELECT COALESCE(MAX(id), 0) + 1 FROM records"))
+            .toLongLong();
+    connection_->run(
+        QStringLiteral("INSERT INTO backups (id, name, size, sha256, added_at, added_by,"
+                       " new_records, known_records) VALUES (?, ?, ?, ?, ?, ?, 0, 0)"),
+        {backupId, content.name, content.size, content.sha256,
+         QDateTime::currentDateTimeUtc().toString(Qt::ISODate), currentUserName()});
+
+    const int rows = rowsPerStatement(location_.engine);
+    // Every record of the file once, with the id it has or is given.
+    QHash<QByteArray, qint64> ids;
+    std::vector<qint64> recordIds(static_cast<std::size_t>(listed));
+    QSet<qint64> added;
+    {
+        // A record the archive holds already is left alone; RETURNING tells the new ones.
+        RowBatch newRecords(
+            *connection_,
+            QStringLiteral("INSERT INTO records (id, raw, first_backup_id, test_time,"
+                           " number_part1, number_part2, mode, outcome, frequency,"
+                           " lv_output, test_voltage, lv_current, inductance,"
+                           " capacitance, hold_seconds) VALUES "),
+            15, rows, QStringLiteral(" ON CONFLICT (raw) DO NOTHING RETURNING id"),
+            [&added](QSqlQuery& inserted) {
+                while (inserted.next()) {
+                    added.insert(inserted.value(0).toLongLong());
+                }
+            });
+        for (int i = 0; i < listed; ++i) {
+            const QByteArray raw = rawRecord(content.start, static_cast<std::size_t>(i));
+            auto known = ids.constFind(raw);
+            if (known == ids.constEnd()) {
+                known = ids.insert(raw, nextRecordId++);
+                const TypedFields f = typedFields(scanTable_.row(i));
+                newRecords.add({*known, raw, backupId, f.testTime, f.numberPart1, f.numberPart2,
+                                f.mode, nullableInt(f.outcome), f.frequency, f.lvOutput,
+                                f.testVoltage, f.lvCurrent, f.inductance, f.capacitance,
+                                f.holdSeconds});
+            }
+            recordIds[static_cast<std::size_t>(i)] = *known;
+            if (progress && (i + 1) % progressStep == 0 && !progress(i + 1, listed)) {
+                throw ArchiveAddCancelled();
+            }
+        }
+        newRecords.flush();
+    }
+    // The records that were there already keep the ids they have.
+    QHash<qint64, qint64> heldIds;
+    {
+        std::vector<QByteArray> held;
+        for (auto record = ids.constBegin(); record != ids.constEnd(); ++record) {
+            if (!added.contains(record.value())) {
+                held.push_back(record.key());
+            }
+        }
+        PreparedRows lookup(*connection_,
+                            QStringLiteral("SELECT id, raw FROM records WHERE raw IN "), 1);
+        for (std::size_t first = 0; first < held.size(); first += static_cast<std::size_t>(rows)) {
+            const std::size_t count = std::min(held.size() - first, static_cast<std::size_t>(rows));
+            QVariantList values;
+            for (std::size_t i = first; i < first + count; ++i) {
+                values << held[i];
+            }
+            QSqlQuery& found = lookup.run(static_cast<int>(count), values);
+            while (found.next()) {
+                heldIds.insert(ids.value(found.value(1).toByteArray()),
+                               found.value(0).toLongLong());
+            }
+            found.finish();
+        }
+    }
+    {
+        RowBatch links(
+            *connection_,
+            QStringLiteral("INSERT INTO backup_records (backup_id, position, record_id) VALUES "),
+            3, rows);
+        for (int i = 0; i < listed; ++i) {
+            const qint64 id = recordIds[static_cast<std::size_t>(i)];
+            links.add({backupId, i + 1, heldIds.value(id, id)});
+        }
+        links.flush();
+    }
+    outcome.newRecords = static_cast<int>(added.size());
+    outcome.knownRecords = listed - outcome.newRecords;
+    if (progress && !progress(listed, listed)) {
+        throw ArchiveAddCancelled();
+    }
+    connection_->run(
+        QStringLiteral("UPDATE backups SET new_records = ?, known_records = ? WHERE id = ?"),
+        {outcome.newRecords, outcome.knownRecords, backupId});
+    transaction.commit();
+    return outcome;
+}
+
+}  // namespace velmora

@@ -1,0 +1,241 @@
+#include "archive/archive_connection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <atomic>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+#include "system/operator_failure.h"
+
+namespace velmora {
+namespace {
+
+// The PostgreSQL advisory lock that stands for the archive's write lock; SQLite has its own.
+constexpr qint64 postgresWriteLock = 0x76656c6d6f7261;
+
+std::atomic<int> connections;
+
+std::string text(const QString& s) {
+    return s.toStdString();
+}
+
+bool isDiskFull(const QSqlError& error) {
+    const QString code = error.nativeErrorCode();
+    // SQLITE_FULL, and PostgreSQL's disk_full.
+    return code == QLatin1String("13") || code == QLatin1String("53100") ||
+           error.text().contains(QLatin1String("No space left on device"));
+}
+
+// Write access as the system grants it, read-only mounts included.
+bool writable(const QString& path) {
+#ifdef Q_OS_UNIX
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+#else
+    return QFileInfo(path).isWritable();
+#endif
+}
+
+}  // namespace
+
+ArchiveConnection::Registration::Registration(const QString& driver, QString connectionName)
+    : name(std::move(connectionName)) {
+    QSqlDatabase::addDatabase(driver, name);
+}
+
+ArchiveConnection::Registration::~Registration() {
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+ArchiveConnection::ArchiveConnection(const ArchiveLocation& location, ArchiveAccess access)
+    : location_(location),
+      registration_(location.engine == ArchiveLocation::Engine::sqlite ? QStringLiteral("QSQLITE")
+                                                                       : QStringLiteral("QPSQL"),
+                    QStringLiteral("velmora-archive-%1").arg(++connections)) {
+    if (location_.engine == ArchiveLocation::Engine::sqlite) {
+        openSqlite(access);
+    } else {
+        openPostgres();
+    }
+}
+
+void ArchiveConnection::openSqlite(ArchiveAccess access) {
+    const QString& path = location_.sqliteFile;
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    if (!info.exists()) {
+        if (access == ArchiveAccess::existingOnly) {
+            throw OperatorFailure("没有找到试验记录档案：" + text(archiveName()));
+        }
+        if (!QDir().mkpath(folder)) {
+            throw OperatorFailure("无法建立试验记录档案的文件夹：" +
+                                  text(QDir::toNativeSeparators(folder)));
+        }
+    }
+    // Writing a WAL archive needs its folder too, for the journal beside it.
+    openedReadOnly_ = info.exists() && (!writable(path) || !writable(folder));
+    QSqlDatabase db = database();
+    db.setDatabaseName(path);
+    // Two programs wait for each other's add instead of failing with "database is locked".
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=60000");
+    if (openedReadOnly_) {
+        options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+        // Reading a WAL archive needs its shared-memory file beside it, which a folder that
+        // cannot be written cannot take. Without a journal no program is writing the archive,
+        // so it is read as it lies.
+        if (!QFileInfo::exists(path + QStringLiteral("-wal"))) {
+            db.setDatabaseName(QStringLiteral("file:") +
+                               QString::fromLatin1(QUrl::toPercentEncoding(path, "/")) +
+                               QStringLiteral("?immutable=1"));
+            options += QStringLiteral(";QSQLITE_OPEN_URI");
+        }
+    }
+    db.setConnectOptions(options);
+    if (!db.open()) {
+        throw OperatorFailure("无法打开试验记录档案 " + text(archiveName()) + "：" +
+                              text(db.lastError().text()));
+    }
+    if (!openedReadOnly_) {
+        // Only once the file is known to be an archive, or empty, is anything written to it.
+        tableNames();
+        plain(QStringLiteral("PRAGMA journal_mode = WAL"));
+        plain(QStringLiteral("PRAGMA synchronous = FULL"));
+    }
+    plain(QStringLiteral("PRAGMA foreign_keys = ON"));
+    // Statement journals in memory: an add's many statements would otherwise each write a file.
+    plain(QStringLiteral("PRAGMA temp_store = MEMORY"));
+    // A large archive's indexes are read again and again by every add: 32 MB of them kept.
+    plain(QStringLiteral("PRAGMA cache_size = -32768"));
+}
+
+void ArchiveConnection::openPostgres() {
+    const PostgresArchive& server = location_.postgres;
+    QSqlDatabase db = database();
+    db.setHostName(server.host);
+    db.setPort(server.port);
+    db.setDatabaseName(server.database);
+    db.setUserName(server.user);
+    QString options = QStringLiteral("connect_timeout=10");
+    if (!server.sslmode.isEmpty() && isKnownSslMode(server.sslmode)) {
+        options += QStringLiteral(";sslmode=") + server.sslmode;
+    }
+    db.setConnectOptions(options);
+    if (!db.open()) {
+        throw OperatorFailure("无法连接试验记录档案 " + text(archiveName()) + "：" +
+                              text(db.lastError().text().trimmed()));
+    }
+}
+
+bool ArchiveConnection::mayAdd() const {
+    if (location_.engine == ArchiveLocation::Engine::sqlite) {
+        return !openedReadOnly_;
+    }
+    return value(QStringLiteral("SELECT has_table_privilege('backups', 'INSERT')"
+                                " AND has_table_privilege('records', 'INSERT')"
+                                " AND has_table_privilege('backup_records', 'INSERT')"
+                                " AND current_setting('transaction_read_only') = 'off'"))
+        .toBool();
+}
+
+void ArchiveConnection::fail(const QSqlError& error) const {
+    if (isDiskFull(error)) {
+        throw OperatorFailure("试验记录档案 " + text(archiveName()) +
+                              " 所在的磁盘已满，档案没有改动（" + text(error.text()) + "）");
+    }
+    throw OperatorFailure("试验记录档案 " + text(archiveName()) + " 出错：" + text(error.text()));
+}
+
+QSqlQuery ArchiveConnection::run(const QString& sql, const QVariantList& values) const {
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) {
+        fail(query.lastError());
+    }
+    for (const QVariant& value : values) {
+        query.addBindValue(value);
+    }
+    if (!query.exec()) {
+        fail(query.lastError());
+    }
+    return query;
+}
+
+void ArchiveConnection::plain(const QString& sql) const {
+    QSqlQuery query(database());
+    if (!query.exec(sql)) {
+        fail(query.lastError());
+    }
+}
+
+QVariant ArchiveConnection::value(const QString& sql, const QVariantList& values) const {
+    QSqlQuery query = run(sql, values);
+    return query.next() ? query.value(0) : QVariant();
+}
+
+QStringList ArchiveConnection::tableNames() const {
+    const QString sql = location_.engine == ArchiveLocation::Engine::sqlite
+                            ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")
+                            : QStringLiteral(
+                                  "SELECT table_name FROM information_schema.tables"
+                                  " WHERE table_schema = current_schema()");
+    QSqlQuery query(database());
+    if (!query.exec(sql)) {
+        // SQLITE_NOTADB: something else lies at the archive's path.
+        if (query.lastError().nativeErrorCode() == QLatin1String("26")) {
+            failNotAnArchive();
+        }
+        fail(query.lastError());
+    }
+    QStringList names;
+    while (query.next()) {
+        names << query.value(0).toString();
+    }
+    return names;
+}
+
+void ArchiveConnection::failNotAnArchive() const {
+    throw OperatorFailure(text(archiveName()) + " 不是试验记录档案，不会改动它");
+}
+
+WriteTransaction::WriteTransaction(const ArchiveConnection& connection) : connection_(connection) {
+    if (connection_.engine() == ArchiveLocation::Engine::sqlite) {
+        // Takes the write lock at once: a deferred one could find the archive changed under it
+        // and fail instead of waiting.
+        connection_.plain(QStringLiteral("BEGIN IMMEDIATE"));
+        return;
+    }
+    connection_.plain(QStringLiteral("BEGIN"));
+    try {
+        connection_.value(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {postgresWriteLock});
+    } catch (...) {
+        rollback();
+        throw;
+    }
+}
+
+WriteTransaction::~WriteTransaction() {
+    if (!committed_) {
+        rollback();
+    }
+}
+
+void WriteTransaction::commit() {
+    connection_.plain(QStringLiteral("COMMIT"));
+    committed_ = true;
+}
+
+// A lost connection has rolled back by itself.
+void WriteTransaction::rollback() {
+    QSqlQuery(connection_.database()).exec(QStringLiteral("ROLLBACK"));
+}
+
+}  // namespace velmora

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "archive/archive_location.h"
+
+namespace velmora {
+
+enum class ArchiveAccess {
+    createWhenMissing,  // a missing SQLite archive is made, with its folder
+    existingOnly,       // a missing SQLite archive is a failure
+};
+
+// The archive's own database connection, opened on construction on either engine and closed on
+// destruction, and its statements; every failure throws OperatorFailure with the operator's
+// message. Used on one thread.
+class ArchiveConnection {
+  public:
+    ArchiveConnection(const ArchiveLocation& location, ArchiveAccess access);
+    ArchiveConnection(const ArchiveConnection&) = delete;
+    ArchiveConnection& operator=(const ArchiveConnection&) = delete;
+
+    ArchiveLocation::Engine engine() const { return location_.engine; }
+    // How the operator is told which archive is meant.
+    QString archiveName() const { return location_.describe(); }
+    // An SQLite archive that this user or its file system lets no one write; it was opened for
+    // reading only.
+    bool openedReadOnly() const { return openedReadOnly_; }
+    // Whether records may be added: for PostgreSQL the user's privileges and the server's mode,
+    // asked once the archive's tables exist.
+    bool mayAdd() const;
+
+    QSqlDatabase database() const { return QSqlDatabase::database(registration_.name, false); }
+    [[noreturn]] void fail(const QSqlError& error) const;
+    QSqlQuery run(const QString& sql, const QVariantList& values = {}) const;
+    void plain(const QString& sql) const;
+    QVariant value(const QString& sql, const QVariantList& values = {}) const;
+
+    // The tables there are; a file that is no database at all is refused here, before any write.
+    QStringList tableNames() const;
+    [[noreturn]] void failNotAnArchive() const;
+
+  private:
+    // The connection in Qt's register of connections, closed and removed however its opening
+    // ends.
+    struct Registration {
+        Registration(const QString& driver, QString connectionName);
+        ~Registration();
+        Registration(const Registration&) = delete;
+        Registration& operator=(const Registration&) = delete;
+        QString name;
+    };
+
+    void openSqlite(ArchiveAccess access);
+    void openPostgres();
+
+    ArchiveLocation location_;
+    Registration registration_;
+    bool openedReadOnly_ = false;
+};
+
+// The archive's write lock and transaction, rolled back unless committed. Two programs adding at
+// once wait here for each other.
+class WriteTransaction {
+  public:
+    explicit WriteTransaction(const ArchiveConnection& connection);
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+    ~WriteTransaction();
+    void commit();
+
+  private:
+    void rollback();
+
+    const ArchiveConnection& connection_;
+    bool committed_ = false;
+};
+
+}  // namespace velmora
