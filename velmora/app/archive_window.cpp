@@ -332,7 +332,7 @@ void ArchiveWindow::exportReports() {
     try {
         requireTemplate(reports_.templateFile);
         prepareReportFolder(reports_.reportFolder);
-    } catch (const ReportFailure& failure) {
+    } catch (const OperatorFailure& failure) {
         toolkit_.showNotice(this, QString::fromStdString(reportNotExportedMessage(failure.what())));
         return;
     }

@@ -98,7 +98,7 @@ bool isVerifiedReport(const fs::path& file) {
     try {
         verifyReport(file.string());
         return file.extension() == ".doc";
-    } catch (const ReportFailure&) {
+    } catch (const OperatorFailure&) {
         return false;
     }
 }

@@ -24,7 +24,7 @@ void checkPdf(const std::string& path, const std::string& saveFolder, const std:
     file.read(tail.data(), tailSize);
     if (!file || start != "%PDF-" || tail.find("%%EOF") == std::string::npos) {
         requireRoomToSave(saveFolder);
-        throw ReportFailure("保存的 PDF 报告不完整（磁盘可能已满）：" + folder);
+        throw OperatorFailure("保存的 PDF 报告不完整（磁盘可能已满）：" + folder);
     }
 }
 
