@@ -6,12 +6,12 @@
 
 #include "record/record_decoder.h"
 #include "record/record_encoder.h"
-#include "report/report_failure.h"
 #include "report/report_fields.h"
 #include "report/report_path.h"
 #include "report/report_verification.h"
 #include "support/scratch_folder.h"
 #include "support/template_bytes.h"
+#include "system/operator_failure.h"
 #include "word97/word97_bookmarks.h"
 
 namespace velmora {

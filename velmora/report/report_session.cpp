@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "record/record_texts.h"
-#include "report/report_failure.h"
 #include "report/report_publication.h"
 #include "report/report_writer.h"
+#include "system/operator_failure.h"
 
 namespace velmora {
 namespace {

@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "report/report_failure.h"
 #include "report/report_fields.h"
+#include "system/operator_failure.h"
 #include "system/utf8_path.h"
 #include "word97/word97_bookmarks.h"
 
