@@ -28,6 +28,7 @@
 #include "record/record_texts.h"
 #include "report/report_batch.h"
 #include "report/report_failure.h"
+#include "report/report_session.h"
 #include "system/operator_failure.h"
 #include "table/table_export.h"
 

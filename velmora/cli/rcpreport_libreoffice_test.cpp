@@ -26,12 +26,12 @@
 #include "cli/rcpreport.h"
 #include "office/office_start.h"
 #include "record/backup_import.h"
-#include "report/report_failure.h"
 #include "report/report_fields.h"
 #include "report/report_session.h"
 #include "report/report_verification.h"
 #include "support/command_output.h"
 #include "support/scratch_folder.h"
+#include "system/operator_failure.h"
 
 namespace velmora {
 namespace {
@@ -98,7 +98,7 @@ bool isVerifiedReport(const fs::path& file) {
     try {
         verifyReport(file.string());
         return file.extension() == ".doc";
-    } catch (const ReportFailure&) {
+    } catch (const OperatorFailure&) {
         return false;
     }
 }

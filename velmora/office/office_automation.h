@@ -4,15 +4,17 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
+
+#include "system/operator_failure.h"
 
 namespace velmora {
 
-// A failure of the word processor, worded for the operator.
-class OfficeFailure : public std::runtime_error {
+// A failure of the word processor, worded for the operator. A kind of its own: a run of reports
+// starts its office again after one.
+class OfficeFailure : public OperatorFailure {
   public:
-    using std::runtime_error::runtime_error;
+    using OperatorFailure::OperatorFailure;
 };
 
 // One word-processor instance, started when it is created and alive for one export or for a

@@ -6,12 +6,12 @@
 
 #include "record/record_decoder.h"
 #include "record/record_encoder.h"
-#include "report/report_failure.h"
 #include "report/report_fields.h"
 #include "report/report_path.h"
 #include "report/report_verification.h"
 #include "support/scratch_folder.h"
 #include "support/template_bytes.h"
+#include "system/operator_failure.h"
 #include "word97/word97_bookmarks.h"
 
 namespace velmora {
@@ -92,7 +92,8 @@ class ReportPathTable : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(ReportPathTable, JoinsFolderTempAndStamp) {
     const PathCase& c = GetParam();
-    EXPECT_EQ(reportPath(reportFolder(c.folder, c.platform), c.time, c.platform, c.copy),
+    EXPECT_EQ(reportPath(reportFolder(c.folder, c.platform), timeStamp(c.time), ".doc", c.copy,
+                         c.platform),
               c.expected);
 }
 
@@ -178,12 +179,22 @@ TEST(VerifyReport, WantsEveryBookmarkInAnyCase) {
         std::string failure;
         try {
             verifyReport(report);
-        } catch (const ReportFailure& refusal) {
+        } catch (const OperatorFailure& refusal) {
             failure = refusal.what();
         }
         EXPECT_EQ(failure, complete ? "" : "保存的试验报告不完整（磁盘可能已满）：" + report)
             << content.size() << " bytes";
     }
+}
+
+// Verifying only reads: a report the office left read-only is as good as any.
+TEST(VerifyReport, TakesAReadOnlyReport) {
+    const testing::ScratchFolder folder;
+    const std::filesystem::path report = folder.path() / "20110704-150309.doc";
+    std::filesystem::copy_file(REPORT_TEMPLATE, report);
+    std::filesystem::permissions(report, std::filesystem::perms::owner_read);
+    EXPECT_NO_THROW(verifyReport(report.string()));
+    std::filesystem::permissions(report, std::filesystem::perms::owner_all);
 }
 
 // Header fields of a damaged or forged file are refused before the reader trusts them: no shift

@@ -1,20 +1,14 @@
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "system/operator_failure.h"
 
 namespace velmora {
 
-// A failure of the report's files (template, report folder, saved report), worded for the
-// operator.
-class ReportFailure : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
 // A report folder in which no report file can be made.
-inline ReportFailure reportFolderNotWritable(const std::string& folder) {
-    return ReportFailure("无法在报告文件夹中写入试验报告：" + folder);
+inline OperatorFailure reportFolderNotWritable(const std::string& folder) {
+    return OperatorFailure("无法在报告文件夹中写入试验报告：" + folder);
 }
 
 // What the operator is told when an export fails for the given cause.

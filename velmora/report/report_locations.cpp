@@ -39,7 +39,7 @@ ReportLocations reportLocations(const DesktopFolders& folders, const FolderProbe
 bool canCreateFilesIn(const std::string& folder) {
     const std::string probe =
         joinPath(folder, ".velmora-probe-" + std::to_string(std::random_device()()), hostPlatform);
-    if (createNewFile(probe) != 0) {
+    if (createNewFile(probe)) {
         return false;
     }
     std::error_code ignored;

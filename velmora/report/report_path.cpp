@@ -9,6 +9,11 @@ char separator(Platform platform) {
     return platform == Platform::windows ? '\\' : '/';
 }
 
+// The name of a file's copy: the name itself for copy 1, else with "-2", "-3", … appended.
+std::string copyName(const std::string& name, int copyNumber) {
+    return copyNumber > 1 ? name + "-" + std::to_string(copyNumber) : name;
+}
+
 }  // namespace
 
 // A folder at the root of a drive or of the file system already ends with its separator.
@@ -35,13 +40,9 @@ std::string timeStamp(const LocalTime& t) {
     return text;
 }
 
-std::string reportPath(const std::string& reportFolder, const LocalTime& time, Platform platform,
-                       int copyNumber) {
-    return joinPath(reportFolder, copyName(timeStamp(time), copyNumber) + ".doc", platform);
-}
-
-std::string copyName(const std::string& name, int copyNumber) {
-    return copyNumber > 1 ? name + "-" + std::to_string(copyNumber) : name;
+std::string reportPath(const std::string& reportFolder, const std::string& name,
+                       const std::string& extension, int copyNumber, Platform platform) {
+    return joinPath(reportFolder, copyName(name, copyNumber) + extension, platform);
 }
 
 }  // namespace velmora

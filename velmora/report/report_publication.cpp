@@ -5,13 +5,13 @@
 
 #include "report/report_failure.h"
 #include "report/report_path.h"
+#include "system/file_flush.h"
 #include "system/utf8_path.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <fcntl.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 #endif
 
@@ -21,40 +21,30 @@ namespace {
 // Far more than a report, its PDF and the office's temporary files take.
 constexpr std::uintmax_t roomToSave = std::uintmax_t{8} << 20;
 
-ReportFailure diskFull(const std::string& folder) {
-    return ReportFailure("磁盘空间不足，试验报告没有保存：" + folder);
+OperatorFailure diskFull(const std::string& folder) {
+    return OperatorFailure("磁盘空间不足，试验报告没有保存：" + folder);
 }
 
 #ifdef _WIN32
 
-// 0 when the file has the name, EEXIST when the name is taken, else an error number.
-int placeFile(const std::string& from, const std::string& to) {
+// Gives the flushed file its name; file_exists when the name is taken.
+std::error_code placeFlushedFile(const std::string& from, const std::string& to) {
     // Without MOVEFILE_REPLACE_EXISTING an existing file is never replaced.
     if (MoveFileExW(fileSystemPath(from).c_str(), fileSystemPath(to).c_str(),
                     MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
-        return 0;
+        return {};
     }
-    switch (GetLastError()) {
-        case ERROR_ALREADY_EXISTS:
-        case ERROR_FILE_EXISTS:
-            return EEXIST;
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            return ENOSPC;
-        default:
-            return EIO;
+    const DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+        return std::make_error_code(std::errc::file_exists);
     }
-}
-
-// NTFS journals the folder's entries itself.
-int flushFolder(const std::string&) {
-    return 0;
+    return {static_cast<int>(error), std::system_category()};
 }
 
 #else
 
-int lastError() {
-    return errno != 0 ? errno : EIO;
+std::error_code lastError() {
+    return {errno != 0 ? errno : EIO, std::generic_category()};
 }
 
 bool writeAll(int descriptor, const char* data, std::size_t size) {
@@ -72,8 +62,8 @@ bool writeAll(int descriptor, const char* data, std::size_t size) {
     return true;
 }
 
-// Copies everything and flushes it to the disk; 0 or an error number.
-int copyContent(int source, int target) {
+// Copies everything and flushes it to the disk.
+std::error_code copyContent(int source, int target) {
     char buffer[1 << 16];
     for (;;) {
         const ssize_t got = read(source, buffer, sizeof buffer);
@@ -84,7 +74,7 @@ int copyContent(int source, int target) {
             return lastError();
         }
         if (got == 0) {
-            return fsync(target) == 0 ? 0 : lastError();
+            return fsync(target) == 0 ? std::error_code() : lastError();
         }
         if (!writeAll(target, buffer, static_cast<std::size_t>(got))) {
             return lastError();
@@ -95,7 +85,7 @@ int copyContent(int source, int target) {
 // The copy onto another file system. It is written as an unnamed file of the target folder and
 // named only once complete: a copy cut short by a kill or a full disk leaves nothing. Where the
 // file system has no unnamed files, the copy is made under its name, removed on failure.
-int copyUnderNewName(const std::string& from, const std::string& to) {
+std::error_code copyUnderNewName(const std::string& from, const std::string& to) {
     const int source = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (source < 0) {
         return lastError();
@@ -106,8 +96,8 @@ int copyUnderNewName(const std::string& from, const std::string& to) {
     if (!unnamed) {
         target = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     }
-    int error = target >= 0 ? copyContent(source, target) : lastError();
-    if (error == 0 && unnamed) {
+    std::error_code error = target >= 0 ? copyContent(source, target) : lastError();
+    if (!error && unnamed) {
         const std::string self = "/proc/self/fd/" + std::to_string(target);
         if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0) {
             error = lastError();
@@ -117,29 +107,16 @@ int copyUnderNewName(const std::string& from, const std::string& to) {
         close(target);
     }
     close(source);
-    if (error != 0 && !unnamed && target >= 0) {
+    if (error && !unnamed && target >= 0) {
         unlink(to.c_str());
     }
     return error;
 }
 
-// Writes the file's data to the disk before any name in the report folder can show it.
-int flushFile(const std::string& path) {
-    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return lastError();
-    }
-    const int error = fsync(descriptor) == 0 ? 0 : lastError();
-    close(descriptor);
-    return error;
-}
-
-int placeFile(const std::string& from, const std::string& to) {
-    if (const int error = flushFile(from); error != 0) {
-        return error;
-    }
+// Gives the flushed file its name; file_exists when the name is taken.
+std::error_code placeFlushedFile(const std::string& from, const std::string& to) {
     if (link(from.c_str(), to.c_str()) == 0) {
-        return 0;
+        return {};
     }
     // Another file system, or one without hard links.
     if (errno == EXDEV || errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK) {
@@ -148,17 +125,15 @@ int placeFile(const std::string& from, const std::string& to) {
     return lastError();
 }
 
-int flushFolder(const std::string& folder) {
-    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return lastError();
-    }
-    const int error = fsync(descriptor) == 0 ? 0 : lastError();
-    close(descriptor);
-    return error;
-}
-
 #endif
+
+// Writes the file's data to the disk before any name in the report folder can show it.
+std::error_code placeFile(const std::string& from, const std::string& to) {
+    if (const std::error_code error = flushFile(fileSystemPath(from))) {
+        return error;
+    }
+    return placeFlushedFile(from, to);
+}
 
 void removeFiles(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
@@ -169,13 +144,19 @@ void removeFiles(const std::vector<std::string>& paths) {
 
 }  // namespace
 
-bool isDiskFull(int error) {
-#ifdef EDQUOT
-    if (error == EDQUOT) {
+bool isDiskFull(const std::error_code& error) {
+#ifdef _WIN32
+    if (error.category() == std::system_category() &&
+        (error.value() == ERROR_DISK_FULL || error.value() == ERROR_HANDLE_DISK_FULL)) {
         return true;
     }
 #endif
-    return error == ENOSPC;
+#ifdef EDQUOT
+    if (error == std::error_code(EDQUOT, std::generic_category())) {
+        return true;
+    }
+#endif
+    return error == std::errc::no_space_on_device;
 }
 
 std::vector<std::string> publishReport(const std::vector<std::string>& savedFiles,
@@ -186,11 +167,11 @@ std::vector<std::string> publishReport(const std::vector<std::string>& savedFile
     for (int copy = 1; copy <= copiesPerName; ++copy) {
         std::vector<std::string> targets;
         for (const std::string& extension : extensions) {
-            targets.push_back(joinPath(folder, copyName(name, copy) + extension));
+            targets.push_back(reportPath(folder, name, extension, copy));
         }
         std::vector<std::string> placed;
-        int error = 0;
-        for (std::size_t i = 0; i < savedFiles.size() && error == 0; ++i) {
+        std::error_code error;
+        for (std::size_t i = 0; i < savedFiles.size() && !error; ++i) {
             if (inProgress != nullptr) {
                 std::vector<std::string> noted = savedFiles;
                 noted.insert(noted.end(), placed.begin(), placed.end());
@@ -198,14 +179,14 @@ std::vector<std::string> publishReport(const std::vector<std::string>& savedFile
                 inProgress->note(noted);
             }
             error = placeFile(savedFiles[i], targets[i]);
-            if (error == 0) {
+            if (!error) {
                 placed.push_back(targets[i]);
             }
         }
-        if (error == 0) {
-            error = flushFolder(folder);
+        if (!error) {
+            error = flushFolder(fileSystemPath(folder));
         }
-        if (error == 0) {
+        if (!error) {
             // Moved, not shared: the office's next save under the same name must not reach
             // into a published report.
             removeFiles(savedFiles);
@@ -218,7 +199,7 @@ std::vector<std::string> publishReport(const std::vector<std::string>& savedFile
         if (isDiskFull(error)) {
             throw diskFull(folder);
         }
-        if (error != EEXIST) {
+        if (error != std::errc::file_exists) {
             break;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "report/files_in_progress.h"
@@ -14,7 +15,7 @@ namespace velmora {
 // shows an incomplete file, whatever ends the program; no existing file is ever written over. The
 // folder's entries are flushed. Returns the names. Paths are UTF-8.
 //
-// Throws ReportFailure "磁盘空间不足，试验报告没有保存：<folder>" for a full disk and
+// Throws OperatorFailure "磁盘空间不足，试验报告没有保存：<folder>" for a full disk and
 // "无法在报告文件夹中写入试验报告：<folder>" for any other refusal; none of the report's files is
 // left in the folder then. The saved files and those being placed are noted in `inProgress` when
 // given; the saved files are gone once placed.
@@ -23,11 +24,11 @@ std::vector<std::string> publishReport(const std::vector<std::string>& savedFile
                                        const std::vector<std::string>& extensions,
                                        FilesInProgress* inProgress = nullptr);
 
-// Whether an error number tells of a full disk.
-bool isDiskFull(int error);
+// Whether the system's error tells of a full disk (or a used-up quota).
+bool isDiskFull(const std::error_code& error);
 
-// Throws ReportFailure "磁盘空间不足，试验报告没有保存：<folder>" when the folder's file system has
-// less room than an office needs to save a report and its temporary files: an office saving to
+// Throws OperatorFailure "磁盘空间不足，试验报告没有保存：<folder>" when the folder's file system
+// has less room than an office needs to save a report and its temporary files: an office saving to
 // a full disk may spin for long before it gives up.
 void requireRoomToSave(const std::string& folder);
 

@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "record/record_texts.h"
-#include "report/report_failure.h"
 #include "report/report_publication.h"
 #include "report/report_writer.h"
+#include "system/operator_failure.h"
 
 namespace velmora {
 namespace {
@@ -24,7 +24,7 @@ void checkPdf(const std::string& path, const std::string& saveFolder, const std:
     file.read(tail.data(), tailSize);
     if (!file || start != "%PDF-" || tail.find("%%EOF") == std::string::npos) {
         requireRoomToSave(saveFolder);
-        throw ReportFailure("保存的 PDF 报告不完整（磁盘可能已满）：" + folder);
+        throw OperatorFailure("保存的 PDF 报告不完整（磁盘可能已满）：" + folder);
     }
 }
 

@@ -9,17 +9,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "report/report_failure.h"
 #include "report/report_fields.h"
+#include "system/operator_failure.h"
 #include "system/utf8_path.h"
 #include "word97/word97_bookmarks.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace velmora {
 namespace {
@@ -64,34 +57,6 @@ std::string lowerCase(std::string name) {
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return name;
-}
-
-// Writes the file's data and its entry in the folder to the disk; false when the disk refuses.
-bool flushToDisk(const std::string& path) {
-#ifdef _WIN32
-    // NTFS journals the folder's entry itself.
-    const HANDLE file =
-        CreateFileW(fileSystemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    const bool flushed = FlushFileBuffers(file) != 0;
-    CloseHandle(file);
-    return flushed;
-#else
-    const auto flush = [](const std::string& name, int flags) {
-        const int descriptor = open(name.c_str(), flags | O_CLOEXEC);
-        if (descriptor < 0) {
-            return false;
-        }
-        const bool flushed = fsync(descriptor) == 0;
-        close(descriptor);
-        return flushed;
-    };
-    return flush(path, O_RDONLY) &&
-           flush(fileSystemPath(path).parent_path().string(), O_RDONLY | O_DIRECTORY);
-#endif
 }
 
 // The bookmark names of a Word 97 document, in lower case.
@@ -146,27 +111,24 @@ void checkReportTemplate(const std::string& templatePath) {
     try {
         content = readWord97(WordFile(templatePath));
     } catch (const std::exception&) {  // whatever the bytes make the reader do
-        throw ReportFailure("报告模板不是 Word 97 文档：" + templatePath);
+        throw OperatorFailure("报告模板不是 Word 97 文档：" + templatePath);
     }
     if (const auto missing = firstMissingBookmark(bookmarksOf(content))) {
-        throw ReportFailure("报告模板中缺少书签 " + *missing + "。");
+        throw OperatorFailure("报告模板中缺少书签 " + *missing + "。");
     }
     // The office would fetch it for every report, from wherever the template points to.
     if (const std::string field = externalContentField(content.text); !field.empty()) {
-        throw ReportFailure("报告模板引用了外部内容（" + field + "），不能使用：" + templatePath);
+        throw OperatorFailure("报告模板引用了外部内容（" + field + "），不能使用：" + templatePath);
     }
 }
 
 void verifyReport(const std::string& reportPath) {
-    const ReportFailure incomplete("保存的试验报告不完整（磁盘可能已满）：" + reportPath);
+    const OperatorFailure incomplete("保存的试验报告不完整（磁盘可能已满）：" + reportPath);
     try {
         if (firstMissingBookmark(bookmarksOf(readWord97(WordFile(reportPath))))) {
             throw incomplete;
         }
     } catch (const std::exception&) {  // whatever the bytes make the reader do
-        throw incomplete;
-    }
-    if (!flushToDisk(reportPath)) {
         throw incomplete;
     }
 }

@@ -13,7 +13,7 @@ namespace velmora {
 
 void requireTemplate(const std::string& templateFile) {
     if (!std::filesystem::is_regular_file(fileSystemPath(templateFile))) {
-        throw ReportFailure("找不到报告模板：" + templateFile);
+        throw OperatorFailure("找不到报告模板：" + templateFile);
     }
     checkReportTemplate(templateFile);
 }
@@ -46,10 +46,10 @@ void checkSavedReport(const std::string& savedFile, const std::string& saveFolde
                       const std::string& reportFolder) {
     try {
         verifyReport(savedFile);
-    } catch (const ReportFailure&) {
+    } catch (const OperatorFailure&) {
         // The office may return normally from a save cut short by a full disk.
         requireRoomToSave(saveFolder);
-        throw ReportFailure("保存的试验报告不完整（磁盘可能已满）：" + reportFolder);
+        throw OperatorFailure("保存的试验报告不完整（磁盘可能已满）：" + reportFolder);
     }
 }
 

@@ -16,9 +16,9 @@ using Clock = std::function<LocalTime()>;
 
 // The steps of a report, shared by the window's export and by rcpreport.
 
-// Throws ReportFailure when the template is not there or is no Word 97 document.
+// Throws OperatorFailure when the template is not there or is no Word 97 document.
 void requireTemplate(const std::string& templateFile);
-// Makes the report folder when it is missing and proves it writable; throws ReportFailure.
+// Makes the report folder when it is missing and proves it writable; throws OperatorFailure.
 void prepareReportFolder(const std::string& folder);
 // Opens the template in the office and types the record's report fields at their bookmarks.
 void typeReport(OfficeAutomation& office, const std::string& templateFile,
@@ -26,7 +26,7 @@ void typeReport(OfficeAutomation& office, const std::string& templateFile,
 
 // The path of a file of the given name in the office's save folder.
 std::string savedFileIn(const OfficeAutomation& office, const std::string& name);
-// Verifies a report the office saved; throws ReportFailure naming the report folder, the one
+// Verifies a report the office saved; throws OperatorFailure naming the report folder, the one
 // for a full disk when the save folder's disk is full.
 void checkSavedReport(const std::string& savedFile, const std::string& saveFolder,
                       const std::string& reportFolder);
@@ -34,9 +34,10 @@ void checkSavedReport(const std::string& savedFile, const std::string& saveFolde
 // Types the record into the template and saves the result as a new report in the report folder,
 // which is created when missing; returns the report's path. The template and the folder are
 // checked before the office starts. The office saves into its own folder; the report is
-// verified and flushed there and only then given its name in the report folder. Paths are
-// UTF-8. Throws ReportFailure or OfficeFailure when a step fails: the office is ended by then
-// and no report is left behind. An existing report is never written over.
+// verified there and only then flushed and given its name in the report folder. Paths are
+// UTF-8. Throws OperatorFailure (an OfficeFailure for the office's own) when a step fails: the
+// office is ended by then and no report is left behind. An existing report is never written
+// over.
 std::string writeReport(const TestRecord& record, const std::string& templateFile,
                         const std::string& reportFolder, const OfficeStarter& startOffice,
                         const Clock& now = currentLocalTime);

@@ -119,7 +119,7 @@ TEST_F(WriteReport, MissingTemplateStartsNoOfficeAndWritesNothing) {
     try {
         write();
         FAIL() << "no failure";
-    } catch (const ReportFailure& failure) {
+    } catch (const OperatorFailure& failure) {
         EXPECT_THAT(failure.what(), HasSubstr("找不到报告模板"));
         EXPECT_THAT(failure.what(), HasSubstr((folder.path() / "bg.doc").string()));
     }
@@ -188,7 +188,7 @@ TEST_F(WriteReport, ReportFolderThatCannotBeMadeStartsNoOffice) {
     try {
         write();
         FAIL() << "no failure";
-    } catch (const ReportFailure& failure) {
+    } catch (const OperatorFailure& failure) {
         EXPECT_THAT(failure.what(), HasSubstr("无法在报告文件夹中写入试验报告"));
     }
     EXPECT_EQ(log.started, 0);

@@ -17,6 +17,14 @@ std::string utf8Text(std::wstring_view text) {
     return utf8;
 }
 
+std::wstring wideText(std::string_view utf8) {
+    const int utf8Length = static_cast<int>(utf8.size());
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), utf8Length, nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), utf8Length, text.data(), length);
+    return text;
+}
+
 std::string systemReason(const std::error_code& error) {
     if (error.category() != std::system_category()) {
         return error.message();

@@ -16,6 +16,8 @@ std::string systemReason(const std::error_code& error);
 #ifdef _WIN32
 // UTF-16 text from Windows as UTF-8.
 std::string utf8Text(std::wstring_view text);
+// UTF-8 text as the UTF-16 text Windows' own functions take.
+std::wstring wideText(std::string_view utf8);
 #endif
 
 }  // namespace velmora

@@ -21,17 +21,15 @@
 #include <rtl/ustring.hxx>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
-#include <functional>
-#include <mutex>
 #include <optional>
 #include <thread>
 
-#include "office/process/office_process.h"
-#include "office/process/office_profile.h"
+#include "office/libreoffice/office_process.h"
+#include "office/libreoffice/office_profile.h"
+#include "office/office_call_watch.h"
+#include "system/utf8_path.h"
 
 namespace velmora {
 namespace {
@@ -68,11 +66,6 @@ std::filesystem::path installedOfficeProgram() {
         }
     }
     return {};
-}
-
-std::string utf8Path(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
 }
 
 OUString toUno(const std::string& text) {
@@ -114,79 +107,6 @@ Reference<css::uno::XComponentContext> localContext(const std::filesystem::path&
     return context;
 }
 
-// Watches the calls to the office from a thread of its own and runs onExpiry when one is still
-// running once its patience is over. One thread serves all the calls of an office: a thread
-// started for each of the many calls of a report would cost more than the call.
-class CallWatch {
-  public:
-    explicit CallWatch(std::function<void()> onExpiry)
-        : onExpiry_(std::move(onExpiry)), watcher_([this] { watch(); }) {}
-    ~CallWatch() {
-        {
-            const std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        changed_.notify_one();
-        watcher_.join();
-    }
-    CallWatch(const CallWatch&) = delete;
-    CallWatch& operator=(const CallWatch&) = delete;
-
-    // A call, watched for as long as the object lives. Once it is gone, onExpiry neither runs
-    // nor will run for the call.
-    class Call {
-      public:
-        Call(CallWatch& watch, std::chrono::milliseconds patience) : watch_(watch) {
-            bool wake = false;
-            {
-                const std::lock_guard lock(watch_.mutex_);
-                watch_.deadline_ = std::chrono::steady_clock::now() + patience;
-                watch_.watching_ = true;
-                wake = watch_.idle_;
-            }
-            // A watcher already waiting for an earlier deadline finds the new one when it wakes.
-            if (wake) {
-                watch_.changed_.notify_one();
-            }
-        }
-        ~Call() {
-            const std::lock_guard lock(watch_.mutex_);
-            watch_.watching_ = false;
-        }
-        Call(const Call&) = delete;
-        Call& operator=(const Call&) = delete;
-
-      private:
-        CallWatch& watch_;
-    };
-
-  private:
-    void watch() {
-        std::unique_lock lock(mutex_);
-        while (!stopping_) {
-            if (!watching_) {
-                idle_ = true;
-                changed_.wait(lock);
-                idle_ = false;
-            } else if (std::chrono::steady_clock::now() < deadline_) {
-                changed_.wait_until(lock, deadline_);
-            } else {
-                watching_ = false;
-                onExpiry_();
-            }
-        }
-    }
-
-    std::function<void()> onExpiry_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::chrono::steady_clock::time_point deadline_;
-    bool watching_ = false;
-    bool idle_ = false;
-    bool stopping_ = false;
-    std::thread watcher_;
-};
-
 // Whether a call that fails counts against the office and the profile it started from.
 enum class Blame { office, none };
 
@@ -224,7 +144,7 @@ class LibreOfficeAutomation final : public OfficeAutomation {
   public:
     LibreOfficeAutomation(const std::filesystem::path& program,
                           std::chrono::milliseconds callPatience)
-        : program_(program), callPatience_(callPatience), profile_(program) {
+        : program_(program), profile_(program), watch_(callPatience, [this] { endHungOffice(); }) {
         const auto startBegan = std::chrono::steady_clock::now();
         startProcess();
         connect();
@@ -385,13 +305,14 @@ class LibreOfficeAutomation final : public OfficeAutomation {
     template <typename Step>
     void call(const std::string& failure, Blame blame, Step step) {
         try {
-            const CallWatch::Call watched(watch_, callPatience_);
+            const WatchedCall watched(watch_);
             step();
         } catch (const css::uno::Exception&) {
             if (blame == Blame::office) {
                 profile_.officeFailed();
             }
-            throw OfficeFailure(hung_ ? "办公软件（LibreOffice）没有响应，已被结束。" : failure);
+            throw OfficeFailure(watch_.hung() ? "办公软件（LibreOffice）没有响应，已被结束。"
+                                              : failure);
         }
     }
 
@@ -467,6 +388,14 @@ class LibreOfficeAutomation final : public OfficeAutomation {
         }
     }
 
+    // Runs on the watch's thread for a call left unanswered: the call fails once the office has
+    // gone.
+    void endHungOffice() {
+        if (process_) {
+            process_->kill();
+        }
+    }
+
     void disconnect() {
         selection_.clear();
         bookmarks_.clear();
@@ -485,8 +414,6 @@ class LibreOfficeAutomation final : public OfficeAutomation {
     }
 
     std::filesystem::path program_;
-    std::chrono::milliseconds callPatience_;
-    std::atomic<bool> hung_ = false;
     OfficeProfile profile_;
     std::optional<OfficeProcess> process_;
     Reference<css::bridge::XBridge> bridge_;
@@ -497,12 +424,7 @@ class LibreOfficeAutomation final : public OfficeAutomation {
     Reference<css::text::XTextRange> selection_;
     bool typedAtSelection_ = false;
     // Last, so that it goes first: the watcher may end the process, never the other way round.
-    CallWatch watch_{[this] {
-        hung_ = true;
-        if (process_) {
-            process_->kill();
-        }
-    }};
+    OfficeCallWatch watch_;
 };
 
 }  // namespace

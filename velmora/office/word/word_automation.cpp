@@ -13,10 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "office/process/office_process.h"
-#include "office/process/windows_text.h"
-#include "office/word/word_call_watch.h"
+#include "office/office_call_watch.h"
+#include "office/word/word_call_retry.h"
 #include "office/word/word_message_filter.h"
+#include "system/process_memory.h"
+#include "system/system_text.h"
+#include "system/utf8_path.h"
 
 namespace velmora {
 namespace {
@@ -102,7 +104,7 @@ class Variant {
 // An automation object of Word, released when it goes. Every call to it is under the watch.
 class Object {
   public:
-    Object(IDispatch* object, WordCallWatch& watch) : object_(object), watch_(&watch) {}
+    Object(IDispatch* object, OfficeCallWatch& watch) : object_(object), watch_(&watch) {}
     Object(Object&& other) noexcept
         : object_(std::exchange(other.object_, nullptr)), watch_(other.watch_) {}
     Object& operator=(Object&& other) noexcept {
@@ -165,7 +167,7 @@ class Object {
         }
         std::vector<DISPID> ids(names.size());
         const HRESULT result = retriedWhileBusy([&] {
-            const WatchedWordCall watched(*watch_);
+            const WatchedCall watched(*watch_);
             return object_->GetIDsOfNames(IID_NULL, texts.data(), static_cast<UINT>(texts.size()),
                                           LOCALE_USER_DEFAULT, ids.data());
         });
@@ -180,7 +182,7 @@ class Object {
         const HRESULT result = retriedWhileBusy([&] {
             EXCEPINFO exception{};
             UINT badArgument = 0;
-            const WatchedWordCall watched(*watch_);
+            const WatchedCall watched(*watch_);
             const HRESULT outcome =
                 object_->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, kind, &parameters,
                                 answer.get(), &exception, &badArgument);
@@ -215,7 +217,7 @@ class Object {
     }
 
     IDispatch* object_;
-    WordCallWatch* watch_;
+    OfficeCallWatch* watch_;
 };
 
 std::vector<Variant> arguments() {
@@ -290,10 +292,7 @@ class SaveFolder {
     SaveFolder(const SaveFolder&) = delete;
     SaveFolder& operator=(const SaveFolder&) = delete;
 
-    std::string utf8() const {
-        const std::u8string text = path_.u8string();
-        return {text.begin(), text.end()};
-    }
+    std::string utf8() const { return utf8Path(path_); }
 
   private:
     std::filesystem::path path_;
@@ -484,7 +483,7 @@ class WordAutomation final : public OfficeAutomation {
     const DWORD thread_;
     // Outlives the watch, whose thread may still be ending Word.
     ProcessHandle wordProcess_;
-    WordCallWatch watch_;
+    OfficeCallWatch watch_;
     WordMessageFilter filter_;
     Object application_;
     bool quitDone_ = false;

@@ -1,5 +1,7 @@
 #include "office/word/word_message_filter.h"
 
+#include "office/word/word_call_retry.h"
+
 namespace velmora {
 namespace {
 
@@ -8,7 +10,7 @@ constexpr DWORD cancelCall = static_cast<DWORD>(-1);
 
 }  // namespace
 
-WordMessageFilter::WordMessageFilter(WordCallWatch& watch, std::chrono::milliseconds patience)
+WordMessageFilter::WordMessageFilter(OfficeCallWatch& watch, std::chrono::milliseconds patience)
     : watch_(watch), patience_(patience) {
     registered_ = SUCCEEDED(CoRegisterMessageFilter(this, &previous_));
 }
@@ -55,7 +57,7 @@ DWORD STDMETHODCALLTYPE WordMessageFilter::RetryRejectedCall(HTASK, DWORD tickCo
     if (!retryAfter) {
         return cancelCall;
     }
-    watch_.wordAnswered();
+    watch_.officeAnswered();
     return static_cast<DWORD>(retryAfter->count());
 }
 

@@ -3,7 +3,9 @@
 #include <objbase.h>
 #include <windows.h>
 
-#include "office/word/word_call_watch.h"
+#include <chrono>
+
+#include "office/office_call_watch.h"
 
 namespace velmora {
 
@@ -12,7 +14,7 @@ namespace velmora {
 // of failing at once, and tells the watch that Word is alive meanwhile.
 class WordMessageFilter final : public IMessageFilter {
   public:
-    WordMessageFilter(WordCallWatch& watch, std::chrono::milliseconds patience);
+    WordMessageFilter(OfficeCallWatch& watch, std::chrono::milliseconds patience);
     // Puts back the filter the thread had before.
     ~WordMessageFilter();
 
@@ -32,7 +34,7 @@ class WordMessageFilter final : public IMessageFilter {
                                            DWORD pendingType) override;
 
   private:
-    WordCallWatch& watch_;
+    OfficeCallWatch& watch_;
     std::chrono::milliseconds patience_;
     LONG references_ = 0;
     IMessageFilter* previous_ = nullptr;

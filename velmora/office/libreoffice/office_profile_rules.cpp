@@ -1,4 +1,4 @@
-#include "office/process/office_profile_rules.h"
+#include "office/libreoffice/office_profile_rules.h"
 
 #include <algorithm>
 #include <random>

@@ -55,11 +55,6 @@ class OfficeProcess {
     std::optional<int> exitCode_;
 };
 
-#ifdef _WIN32
-// The memory a process holds in RAM (its working set), in bytes; nothing when it cannot be read.
-std::optional<std::uint64_t> workingSetOf(void* process);
-#endif
-
 // What lies where an office listens on the pipe of the given name.
 enum class OfficePipe {
     absent,   // nothing yet: the office has not opened it

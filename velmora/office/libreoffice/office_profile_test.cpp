@@ -1,4 +1,4 @@
-#include "office/process/office_profile.h"
+#include "office/libreoffice/office_profile.h"
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -15,9 +15,9 @@
 #include <cstring>
 #include <fstream>
 
+#include "office/libreoffice/office_process.h"
+#include "office/libreoffice/office_profile_rules.h"
 #include "office/office_automation.h"
-#include "office/process/office_process.h"
-#include "office/process/office_profile_rules.h"
 #include "support/scratch_folder.h"
 
 namespace velmora {

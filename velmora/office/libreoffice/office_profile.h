@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "office/process/office_process.h"
+#include "office/libreoffice/office_process.h"
 
 namespace velmora {
 

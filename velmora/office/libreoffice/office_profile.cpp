@@ -1,13 +1,14 @@
-#include "office/process/office_profile.h"
+#include "office/libreoffice/office_profile.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
+#include "office/libreoffice/office_process.h"
+#include "office/libreoffice/office_profile_rules.h"
 #include "office/office_automation.h"
-#include "office/process/office_process.h"
-#include "office/process/office_profile_rules.h"
+#include "system/utf8_path.h"
 
 namespace velmora {
 namespace {
@@ -20,11 +21,6 @@ constexpr std::size_t startTimesKept = 8;
 constexpr std::uintmax_t roomForTheOffice = std::uintmax_t{8} << 20;
 // The office names its pipes so; a record of pipes is never trusted to remove anything else.
 constexpr std::string_view pipePrefix = "OSL_PIPE_";
-
-std::string utf8(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
-}
 
 // The office's version ("7.4"), as its installed settings give it; empty when not found.
 std::string officeVersion(const fs::path& officeProgram) {
@@ -268,7 +264,7 @@ OfficeProfile::~OfficeProfile() {
 }
 
 std::vector<std::pair<std::string, std::string>> OfficeProfile::environment() const {
-    const std::string temp = utf8(exportFolder_ / "temp");
+    const std::string temp = utf8Path(exportFolder_ / "temp");
 #ifdef _WIN32
     return {{"TMP", temp}, {"TEMP", temp}};
 #else

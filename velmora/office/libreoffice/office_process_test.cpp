@@ -1,4 +1,4 @@
-#include "office/process/office_process.h"
+#include "office/libreoffice/office_process.h"
 
 #include <gtest/gtest.h>
 

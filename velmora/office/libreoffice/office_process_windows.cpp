@@ -1,6 +1,4 @@
 #include <windows.h>
-// After windows.h, which it needs.
-#include <psapi.h>
 
 #include <cstddef>
 #include <cstdlib>
@@ -10,9 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "office/libreoffice/office_process.h"
 #include "office/office_automation.h"
-#include "office/process/office_process.h"
-#include "office/process/windows_text.h"
+#include "system/process_memory.h"
+#include "system/system_text.h"
 
 namespace velmora {
 namespace {
@@ -143,14 +142,6 @@ void OfficeProcess::end() {
     WaitForSingleObject(process_, INFINITE);
     CloseHandle(process_);
     CloseHandle(job_);
-}
-
-std::optional<std::uint64_t> workingSetOf(void* process) {
-    PROCESS_MEMORY_COUNTERS counters{};
-    if (GetProcessMemoryInfo(process, &counters, sizeof counters) == 0) {
-        return std::nullopt;
-    }
-    return counters.WorkingSetSize;
 }
 
 std::optional<std::uint64_t> OfficeProcess::residentMemory() const {

@@ -17,8 +17,8 @@
 #include <sstream>
 #include <thread>
 
+#include "office/libreoffice/office_process.h"
 #include "office/office_automation.h"
-#include "office/process/office_process.h"
 
 extern char** environ;
 
