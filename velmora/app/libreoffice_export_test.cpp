@@ -28,6 +28,7 @@
 #include "record/record_decoder.h"
 #include "record/record_encoder.h"
 #include "report/report_fields.h"
+#include "support/child_process.h"
 #include "support/command_output.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_toolkit.h"
@@ -113,7 +114,7 @@ class OfficeThatHangs final : public OfficeAutomation {
     void goToBookmark(const std::string& name) override {
         if (name == atBookmark_) {
             for (const std::string& process : processesMentioning(processMention_)) {
-                kill(std::stoi(process), SIGSTOP);
+                testing::signalProcess(std::stoi(process), SIGSTOP);
             }
         }
         office_->goToBookmark(name);
@@ -389,17 +390,17 @@ TEST_F(LibreOfficeExport, OfficeEndsWithAProgramKilledDuringTheExport) {
         std::this_thread::sleep_for(1ms);
     }
     // Held where it is, the program can neither finish the export nor end its office.
-    kill(exporter, SIGSTOP);
+    testing::signalProcess(exporter, SIGSTOP);
     ASSERT_FALSE(processesMentioning(officeMention).empty()) << "the office never started";
     std::this_thread::sleep_for(1s);
-    kill(exporter, SIGKILL);
-    waitpid(exporter, nullptr, 0);
+    testing::signalProcess(exporter, SIGKILL);
+    testing::awaitChild(exporter, 10s);
 
     awaitNoProcessMentioning(officeMention, 10s);
     const std::vector<std::string> left = processesMentioning(officeMention);
     EXPECT_THAT(left, IsEmpty());
     for (const std::string& process : left) {
-        kill(std::stoi(process), SIGKILL);
+        testing::signalProcess(std::stoi(process), SIGKILL);
     }
     EXPECT_EQ(reports().size(), 1u);
     while (waitpid(-1, nullptr, 0) > 0) {

@@ -30,6 +30,7 @@
 #include "report/report_fields.h"
 #include "report/report_session.h"
 #include "report/report_verification.h"
+#include "support/child_process.h"
 #include "support/command_output.h"
 #include "support/scratch_folder.h"
 
@@ -199,8 +200,8 @@ TEST(RcpreportWithLibreOffice, KilledAtRandomMomentsLeavesOnlyFinishedReports) {
             _exit(127);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(random() % 3000));
-        kill(run, SIGKILL);
-        waitpid(run, nullptr, 0);
+        testing::signalProcess(run, SIGKILL);
+        testing::awaitChild(run, 10s);
     }
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (processesMentioning(scratch.path().string()) > 0 &&
