@@ -191,15 +191,15 @@ std::vector<std::string> publishReport(const std::vector<std::string>& savedFile
         std::vector<std::string> placed;
         int error = 0;
         for (std::size_t i = 0; i < savedFiles.size() && error == 0; ++i) {
-            if (inProgress != nullptr) {
-                std::vector<std::string> noted = savedFiles;
-                noted.insert(noted.end(), placed.begin(), placed.end());
-                noted.push_back(targets[i]);
-                inProgress->note(noted);
-            }
             error = placeFile(savedFiles[i], targets[i]);
+            // Noted only once it is ours: a name found taken holds an earlier report.
             if (error == 0) {
                 placed.push_back(targets[i]);
+                if (inProgress != nullptr) {
+                    std::vector<std::string> noted = savedFiles;
+                    noted.insert(noted.end(), placed.begin(), placed.end());
+                    inProgress->note(noted);
+                }
             }
         }
         if (error == 0) {

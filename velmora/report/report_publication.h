@@ -16,8 +16,9 @@ namespace velmora {
 //
 // Throws ReportFailure "磁盘空间不足，试验报告没有保存：<folder>" for a full disk and
 // "无法在报告文件夹中写入试验报告：<folder>" for any other refusal; none of the report's files is
-// left in the folder then. The saved files and those being placed are noted in `inProgress` when
-// given; the saved files are gone once placed.
+// left in the folder then. The saved files and those placed are noted in `inProgress` when given,
+// each placed file only once it has its name: a name found taken is never noted. The saved files
+// are gone once placed.
 std::vector<std::string> publishReport(const std::vector<std::string>& savedFiles,
                                        const std::string& folder, const std::string& name,
                                        const std::vector<std::string>& extensions,
