@@ -1,20 +1,25 @@
-// Publication under signals, as a second Ctrl+C comes: POSIX only.
+// Publication under signals and kills, as a second Ctrl+C or a killed run brings them: POSIX only.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 #include "report/files_in_progress.h"
 #include "report/report_failure.h"
 #include "report/report_path.h"
 #include "report/report_publication.h"
+#include "support/child_process.h"
 #include "support/scratch_folder.h"
 
 namespace velmora {
@@ -97,6 +102,92 @@ TEST(PublishReport, SignalsWhileEveryNameIsTakenRemoveNoEarlierReport) {
     }
     EXPECT_GT(roundsCutShort, 0) << "no signal came while a report was in progress";
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), names);
+}
+
+// A folder of another file system mounted for the test with bindfs, a FUSE file system with no
+// unnamed files (O_TMPFILE), as network and FUSE folders are; unmounted at the end.
+class FolderWithoutUnnamedFiles {
+  public:
+    FolderWithoutUnnamedFiles(const fs::path& underneath, const fs::path& mounted)
+        : mounted_(mounted) {
+        fs::create_directories(underneath);
+        fs::create_directories(mounted);
+        mountedOk_ = geteuid() == 0 && fs::exists("/dev/fuse") &&
+                     std::system(("bindfs '" + underneath.string() + "' '" + mounted.string() +
+                                  "' 2>/dev/null")
+                                     .c_str()) == 0;
+    }
+    ~FolderWithoutUnnamedFiles() {
+        if (mountedOk_) {
+            umount2(mounted_.c_str(), MNT_DETACH);
+        }
+    }
+    FolderWithoutUnnamedFiles(const FolderWithoutUnnamedFiles&) = delete;
+    FolderWithoutUnnamedFiles& operator=(const FolderWithoutUnnamedFiles&) = delete;
+
+    bool mounted() const { return mountedOk_; }
+
+  private:
+    fs::path mounted_;
+    bool mountedOk_ = false;
+};
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Killed while the report is copied into such a folder: no file ever shows under the report's
+// name, only a temporary one, which the next run removes before it publishes in full.
+TEST(PublishReport, CopyKilledMidwayIntoAFolderWithoutUnnamedFilesLeavesNoReportName) {
+    const testing::ScratchFolder scratch;
+    const fs::path underneath = scratch.path() / "disk";
+    const FolderWithoutUnnamedFiles folder(underneath, scratch.path() / "reports");
+    if (!folder.mounted()) {
+        GTEST_SKIP() << "needs root, FUSE and bindfs";
+    }
+    // Large enough for the copy to take a while; sparse, so cheap to make.
+    const fs::path saved = scratch.path() / "report.doc";
+    std::ofstream(saved) << "new";
+    fs::resize_file(saved, std::uintmax_t{256} << 20);
+    const std::string name = "20110704-150309";
+    const std::string reports = (scratch.path() / "reports").string();
+
+    const pid_t run = fork();
+    if (run == 0) {
+        try {
+            publishReport({saved.string()}, reports, name, {".doc"});
+        } catch (...) {
+        }
+        _exit(0);
+    }
+    // Killed once the copy has begun to fill its file.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool copying = false;
+    while (!copying && std::chrono::steady_clock::now() < deadline) {
+        for (const std::string& file : namesIn(underneath)) {
+            std::error_code gone;
+            copying = copying || fs::file_size(underneath / file, gone) > 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    testing::signalProcess(run, SIGKILL);
+    testing::awaitChild(run, std::chrono::seconds(10));
+    ASSERT_TRUE(copying) << "the copy never began";
+    const std::vector<std::string> left = namesIn(underneath);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(left[0].starts_with(".velmora-part-")) << left[0];
+    EXPECT_LT(fs::file_size(underneath / left[0]), fs::file_size(saved)) << "copied in full";
+
+    fs::resize_file(saved, 3);
+    EXPECT_EQ(publishReport({saved.string()}, reports, name, {".doc"}),
+              std::vector<std::string>{reports + "/" + name + ".doc"});
+    EXPECT_EQ(namesIn(underneath), std::vector<std::string>{name + ".doc"});
+    EXPECT_EQ(contentOf(underneath / (name + ".doc")), "new");
 }
 
 }  // namespace
