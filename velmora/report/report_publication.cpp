@@ -105,35 +105,6 @@ int copyContent(int source, int target) {
 // that a later run can tell a copy cut short by a kill from one under way.
 constexpr char partPrefix[] = ".velmora-part-";
 
-// A new file of ours in the folder under a temporary name, open for writing and locked; -1 with
-// errno set when none can be made.
-int createPart(const std::string& folder, std::string& part) {
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[24];
-        std::snprintf(suffix, sizeof suffix, "%08x%08x", static_cast<unsigned>(random()),
-                      static_cast<unsigned>(random()));
-        part = joinPath(folder, partPrefix + std::string(suffix));
-        const int descriptor = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (descriptor < 0 && errno == EEXIST) {
-            continue;
-        }
-        if (descriptor < 0) {
-            return -1;
-        }
-        // Without locks on this file system a leftover is told by its age alone.
-        const bool locked = flock(descriptor, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
-        struct stat status {};
-        // Taken for a leftover by another run before it was locked: made anew.
-        if (locked && fstat(descriptor, &status) == 0 && status.st_nlink > 0) {
-            return descriptor;
-        }
-        close(descriptor);
-    }
-    errno = EEXIST;
-    return -1;
-}
-
 // Far longer than any copy takes; a copy's file on a file system without locks is a leftover
 // once it is this old.
 constexpr std::time_t partPatience = 24 * 60 * 60;
@@ -168,6 +139,36 @@ void clearLeftoverParts(const std::string& folder) {
     closedir(entries);
 }
 
+// A new file of ours in the folder under a temporary name, open for writing and locked; -1 with
+// errno set when none can be made.
+int createPart(const std::string& folder, std::string& part) {
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, "%08x%08x", static_cast<unsigned>(random()),
+                      static_cast<unsigned>(random()));
+        part = joinPath(folder, partPrefix + std::string(suffix));
+        const int descriptor = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (descriptor < 0 && errno == EEXIST) {
+            continue;
+        }
+        if (descriptor < 0) {
+            return -1;
+        }
+        // Without locks on this file system a leftover is told by its age alone.
+        const bool locked = flock(descriptor, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+        struct stat status {};
+        // Taken for a leftover by another run before it was locked: made anew.
+        if (locked && fstat(descriptor, &status) == 0 && status.st_nlink > 0) {
+            return descriptor;
+        }
+        close(descriptor);
+    }
+    // Not EEXIST, which would tell the report's own name taken.
+    errno = EIO;
+    return -1;
+}
+
 // Gives the complete file `part` the name `to` unless the name is taken; 0 or an error number.
 int nameWithoutReplacing(const std::string& part, const std::string& to) {
     if (link(part.c_str(), to.c_str()) == 0) {
@@ -196,6 +197,7 @@ int copyUnderNewName(const std::string& from, const std::string& to) {
     int target = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
     const bool unnamed = target >= 0;
     if (!unnamed) {
+        clearLeftoverParts(folder);
         target = createPart(folder, part);
     }
     int error = target >= 0 ? copyContent(source, target) : lastError();
@@ -276,9 +278,6 @@ std::vector<std::string> publishReport(const std::vector<std::string>& savedFile
                                        const std::string& folder, const std::string& name,
                                        const std::vector<std::string>& extensions,
                                        FilesInProgress* inProgress) {
-#ifndef _WIN32
-    clearLeftoverParts(folder);
-#endif
     constexpr int copiesPerName = 1000;
     for (int copy = 1; copy <= copiesPerName; ++copy) {
         std::vector<std::string> targets;

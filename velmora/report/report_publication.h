@@ -13,7 +13,8 @@ namespace velmora {
 // system, else copied into an unnamed file (where the file system has none, a file under a
 // temporary name of ours) that is flushed and then named, so that a name never shows an
 // incomplete file, whatever ends the program; no existing file is ever written over. Temporary
-// files left by a run that was killed are removed first. The folder's entries are flushed.
+// files that a killed run left are removed before another is made. The folder's entries are
+// flushed.
 // Returns the names. Paths are UTF-8.
 //
 // Throws ReportFailure "磁盘空间不足，试验报告没有保存：<folder>" for a full disk and
