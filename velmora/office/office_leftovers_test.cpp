@@ -328,10 +328,13 @@ fs::path folderUnderTmp(const fs::path& file) {
 // Gives this mount namespace a /tmp of its own. A checkout (and with it the exporter) under /tmp
 // stays where it is: its folder is bound back from the /tmp underneath.
 bool mountOwnTmp(const fs::path& keptFolder) {
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        return false;
+    }
+    // Opened in this namespace: only its own mounts can be bound.
     const int outerTmp = open("/tmp", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (outerTmp < 0 || unshare(CLONE_NEWNS) != 0 ||
-        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("none", "/tmp", "tmpfs", 0, "mode=1777") != 0) {
+    if (outerTmp < 0 || mount("none", "/tmp", "tmpfs", 0, "mode=1777") != 0) {
         return false;
     }
     if (keptFolder.empty()) {
