@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace velmora::testing {
 
@@ -64,6 +65,32 @@ inline std::string withTextReplaced(std::string bytes, const std::string& from,
     }
     for (; at != std::string::npos; at = bytes.find(utf16(from), at)) {
         bytes.replace(at, 2 * from.size(), utf16(to));
+    }
+    return bytes;
+}
+
+// A Word file's bytes with a run of bytes, found once, replaced by another of the same length.
+inline std::string withBytesReplaced(std::string bytes, const std::string& from,
+                                     const std::string& to) {
+    const std::size_t at = bytes.find(from);
+    if (from.size() != to.size() || at == std::string::npos ||
+        bytes.find(from, at + 1) != std::string::npos) {
+        throw std::invalid_argument("bytes not found once");
+    }
+    return bytes.replace(at, from.size(), to);
+}
+
+// The bytes of a test template that names port 65000 of this machine, in its text (UTF-16) and
+// in its links (either form), with that port replaced by another of five digits.
+inline std::string withPlaceholderPort(std::string bytes, const std::string& port) {
+    if (port.size() != 5) {
+        throw std::invalid_argument("the placeholder port has five digits");
+    }
+    for (const auto& [from, to] :
+         {std::pair{std::string("65000"), port}, std::pair{utf16("65000"), utf16(port)}}) {
+        for (auto at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at)) {
+            bytes.replace(at, from.size(), to);
+        }
     }
     return bytes;
 }

@@ -172,9 +172,11 @@ TEST_F(WriteReport, TemplateMissingABookmarkLinkingOutOrFarTooLargeStartsNoOffic
 
 // Judged by what an office acts on, whatever the text says: the field's type in the field tables,
 // a picture linked from a drawing shape (as a picture anchored to a paragraph, a character or the
-// page is saved, with no field), a VBA project, OLE objects. A link to a web page fetches nothing.
+// page is saved, with no field), a VBA project, OLE objects. A link to a web page, or a picture
+// held in the file, fetches nothing.
 TEST_F(WriteReport, TemplateBringingInOutsideContentStartsNoOffice) {
     const std::string word97 = contentOf(REPORT_TEMPLATE);
+    const std::string externalPicture = contentOf(TEST_TEMPLATES "/external-picture.doc");
     const std::string linkedPicture = "链接的图片 http://127.0.0.1:65000/picture.png";
     const struct {
         std::string name;
@@ -182,9 +184,16 @@ TEST_F(WriteReport, TemplateBringingInOutsideContentStartsNoOffice) {
         std::string found;
     } cases[] = {
         {"instruction word changed",
-         testing::withTextReplaced(contentOf(TEST_TEMPLATES "/external-picture.doc"),
-                                   "INCLUDEPICTURE", "XNCLUDEPICTURE"),
+         testing::withTextReplaced(externalPicture, "INCLUDEPICTURE", "XNCLUDEPICTURE"),
          "INCLUDEPICTURE"},
+        // A picture placed in the text keeps its link after its header, field or no field: here
+        // the field's type is made HYPERLINK (its marks in the field table) and its word changed.
+        {"inline, without its field",
+         testing::withBytesReplaced(
+             testing::withTextReplaced(externalPicture, "INCLUDEPICTURE", "XNCLUDEPICTURE"),
+             std::string("\x13\x43\x14\xFF\x15\x80", 6),
+             std::string("\x13\x58\x14\xFF\x15\x80", 6)),
+         linkedPicture},
         {"paragraph", contentOf(TEST_TEMPLATES "/linked-picture-paragraph.doc"), linkedPicture},
         {"character", contentOf(TEST_TEMPLATES "/linked-picture-character.doc"), linkedPicture},
         {"page", contentOf(TEST_TEMPLATES "/linked-picture-page.doc"), linkedPicture},
@@ -200,9 +209,12 @@ TEST_F(WriteReport, TemplateBringingInOutsideContentStartsNoOffice) {
     EXPECT_EQ(log.started, 0);
     EXPECT_FALSE(std::filesystem::exists(temp()));
 
-    std::filesystem::copy_file(TEST_TEMPLATES "/hyperlink.doc", templateFile(),
-                               std::filesystem::copy_options::overwrite_existing);
-    EXPECT_EQ(std::filesystem::path(write()).filename(), "20110704-150309.doc");
+    for (const std::string accepted : {"hyperlink.doc", "embedded-picture.doc"}) {
+        std::filesystem::copy_file(TEST_TEMPLATES "/" + accepted, templateFile(),
+                                   std::filesystem::copy_options::overwrite_existing);
+        EXPECT_EQ(failureOfWrite(), "no failure") << accepted;
+    }
+    EXPECT_EQ(log.started, 2);
 }
 
 TEST_F(WriteReport, IncompleteSavedReportIsRemovedAndTold) {

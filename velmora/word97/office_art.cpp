@@ -98,10 +98,12 @@ std::size_t recordLength(const Bytes& data, std::size_t at, std::size_t end) {
     return recordHeaderSize + u32(data, at + 4);
 }
 
-// Walks the records of one tree in their order, without recursion: a container's records
-// follow its header. Each shape's properties are judged when the next shape or the tree ends.
-void addLinkedNamesOfTree(const Bytes& data, std::size_t begin, std::size_t end,
-                          std::vector<std::string>& names) {
+}  // namespace
+
+// Walks the records in their order, without recursion: a container's records follow its header.
+// Each shape's properties are judged when the next shape or the records end.
+void addLinkedPictureNames(const Bytes& data, std::size_t begin, std::size_t end,
+                           std::vector<std::string>& names) {
     ShapeProperties shape;
     for (std::size_t at = begin; at < end;) {
         const std::size_t length = recordLength(data, at, end);
@@ -126,8 +128,6 @@ void addLinkedNamesOfTree(const Bytes& data, std::size_t begin, std::size_t end,
     shape.addLinkedNames(names);
 }
 
-}  // namespace
-
 std::vector<std::string> linkedPictureNames(const Bytes& drawingData) {
     std::vector<std::string> names;
     // The drawing group first, then each drawing after a byte that tells whose it is.
@@ -136,7 +136,7 @@ std::vector<std::string> linkedPictureNames(const Bytes& drawingData) {
             ++at;
         }
         const std::size_t length = recordLength(drawingData, at, drawingData.size());
-        addLinkedNamesOfTree(drawingData, at, at + length, names);
+        addLinkedPictureNames(drawingData, at, at + length, names);
         at += length;
     }
     return names;

@@ -13,4 +13,8 @@ namespace velmora::word97 {
 // main text and one for the headers, each a tree of Office Art records.
 std::vector<std::string> linkedPictureNames(const Bytes& drawingData);
 
+// The same for the Office Art records in [begin, end) of `data`, as an inline picture's shape.
+void addLinkedPictureNames(const Bytes& data, std::size_t begin, std::size_t end,
+                           std::vector<std::string>& names);
+
 }  // namespace velmora::word97

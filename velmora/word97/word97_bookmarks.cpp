@@ -1,6 +1,7 @@
 #include "word97/word97_bookmarks.h"
 
 #include "word97/compound_file.h"
+#include "word97/inline_pictures.h"
 #include "word97/office_art.h"
 
 namespace velmora {
@@ -147,8 +148,13 @@ Word97Content readWord97(const Word97Source& file) {
     content.linkedPictures = word97::linkedPictureNames(tableAt(document, table, fcDggInfo));
     content.macros = container.storageHoldsEntries(u"Macros");
     content.oleObjects = container.storageHoldsEntries(u"ObjectPool");
-    checkFormattingPages(document, tableAt(document, table, fcPlcfBteChpx));
+    const Bytes characterPages = tableAt(document, table, fcPlcfBteChpx);
+    checkFormattingPages(document, characterPages);
     checkFormattingPages(document, tableAt(document, table, fcPlcfBtePapx));
+    const std::vector<std::string> inlinePictures = word97::linkedInlinePictureNames(
+        document, characterPages, container.streamIfAny(u"Data").value_or(Bytes{}));
+    content.linkedPictures.insert(content.linkedPictures.end(), inlinePictures.begin(),
+                                  inlinePictures.end());
 
     // The bookmark names: an extended string table (UTF-16).
     const Bytes names = tableAt(document, table, fcSttbfBkmk);

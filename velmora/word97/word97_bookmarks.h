@@ -21,7 +21,8 @@ struct Word97Content {
     // The type of every field, in the main text, headers, notes, comments and text boxes, as the
     // field tables give it: an office acts on the type, whatever the instruction text says.
     std::vector<std::uint8_t> fieldTypes;
-    // Where the pictures of drawing shapes come from when they are linked, not held in the file.
+    // Where pictures, of drawing shapes or placed in the text, come from when they are linked
+    // rather than held in the file.
     std::vector<std::string> linkedPictures;
     // A VBA project (a "Macros" storage with anything in it).
     bool macros = false;

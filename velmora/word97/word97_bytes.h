@@ -32,6 +32,9 @@ inline std::uint32_t readLe(const Bytes& bytes, std::size_t at, int width) {
     return value;
 }
 
+inline std::uint8_t u8(const Bytes& b, std::size_t at) {
+    return static_cast<std::uint8_t>(readLe(b, at, 1));
+}
 inline std::uint16_t u16(const Bytes& b, std::size_t at) {
     return static_cast<std::uint16_t>(readLe(b, at, 2));
 }
