@@ -46,4 +46,22 @@ inline int awaitChild(pid_t child, std::chrono::milliseconds patience) {
     return status;
 }
 
+// Reaps every child of this test, orphans it adopted as a subreaper included, waiting at most
+// `patience` for those still running; true once none is left.
+inline bool reapChildren(std::chrono::milliseconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        const pid_t ended = waitpid(-1, nullptr, WNOHANG);
+        if (ended < 0 && errno != EINTR) {
+            return errno == ECHILD;
+        }
+        if (ended == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+}
+
 }  // namespace velmora::testing

@@ -377,8 +377,7 @@ TEST_F(LibreOfficeExport, OfficeEndsWithAProgramKilledDuringTheExport) {
         testing::signalProcess(std::stoi(process), SIGKILL);
     }
     EXPECT_EQ(reports().size(), 1u);
-    while (waitpid(-1, nullptr, 0) > 0) {
-    }
+    EXPECT_TRUE(testing::reapChildren(10s)) << "a process of the export outlived its kill";
     prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
