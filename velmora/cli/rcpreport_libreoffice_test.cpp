@@ -22,6 +22,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "cli/rcpreport.h"
 #include "office/office_start.h"
@@ -29,8 +30,11 @@
 #include "report/report_fields.h"
 #include "report/report_session.h"
 #include "report/report_verification.h"
+#include "support/child_process.h"
 #include "support/command_output.h"
+#include "support/local_listener.h"
 #include "support/scratch_folder.h"
+#include "support/template_bytes.h"
 #include "system/operator_failure.h"
 
 namespace velmora {
@@ -107,6 +111,42 @@ bool isVerifiedReport(const fs::path& file) {
 std::string withoutSpaces(std::string text) {
     std::erase_if(text, [](unsigned char c) { return std::isspace(c) || c == '|'; });
     return text;
+}
+
+// Templates that would have the office fetch from a web server (here one of this machine) for
+// every report, whatever their fields' instructions say and wherever a linked picture is
+// anchored: refused before any office starts, and nothing reaches the server.
+TEST(RcpreportWithLibreOffice, TemplateBringingInOutsideContentFetchesNothing) {
+    const testing::LocalListener server;
+    ASSERT_FALSE(server.port().empty());
+    testing::ScratchFolder scratch;
+    const fs::path program = scratch.path() / "program";
+    fs::create_directories(program);
+    fs::copy_file(RCPREPORT, program / "rcpreport");
+    const std::string templates = TEST_TEMPLATES;
+    const std::pair<std::string, std::string> cases[] = {
+        {testing::withTextReplaced(fileText(templates + "/external-picture.doc"), "INCLUDEPICTURE",
+                                   "XNCLUDEPICTURE"),
+         "INCLUDEPICTURE"},
+        {fileText(templates + "/linked-picture-paragraph.doc"), "链接的图片 http://127.0.0.1:"},
+        {fileText(templates + "/linked-picture-character.doc"), "链接的图片 http://127.0.0.1:"},
+        {fileText(templates + "/linked-picture-page.doc"), "链接的图片 http://127.0.0.1:"},
+    };
+    for (const auto& [content, found] : cases) {
+        std::ofstream(program / "bg.doc", std::ios::binary | std::ios::trunc)
+            << testing::withPlaceholderPort(content, server.port());
+        const int status = std::system(
+            ("XDG_CACHE_HOME='" + (scratch.path() / "cache").string() + "' '" +
+             (program / "rcpreport").string() + "' -o '" + (scratch.path() / "reports").string() +
+             "' '" + SAMPLE_BACKUP "' 1 2>'" + (scratch.path() / "stderr").string() + "'")
+                .c_str());
+        EXPECT_EQ(WEXITSTATUS(status), batchCannotRun) << found;
+        EXPECT_THAT(fileText(scratch.path() / "stderr"),
+                    HasSubstr("报告模板引用了外部内容（" + found))
+            << found;
+    }
+    EXPECT_FALSE(fs::exists(scratch.path() / "cache" / "velmora")) << "an office was started";
+    EXPECT_FALSE(server.contacted());
 }
 
 TEST(RcpreportWithLibreOffice, WritesThreeReportsAndTheirPdfsInOneRun) {
@@ -199,8 +239,8 @@ TEST(RcpreportWithLibreOffice, KilledAtRandomMomentsLeavesOnlyFinishedReports) {
             _exit(127);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(random() % 3000));
-        kill(run, SIGKILL);
-        waitpid(run, nullptr, 0);
+        testing::signalProcess(run, SIGKILL);
+        testing::awaitChild(run, 10s);
     }
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (processesMentioning(scratch.path().string()) > 0 &&

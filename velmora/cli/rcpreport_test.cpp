@@ -18,6 +18,7 @@
 
 #include "cli/rcpreport.h"
 #include "record/record_encoder.h"
+#include "support/child_process.h"
 #include "support/fake_office.h"
 #include "support/scratch_folder.h"
 #include "support/template_bytes.h"
@@ -132,8 +133,7 @@ class Rcpreport : public ::testing::Test {
     }
 
     static int awaitExit(pid_t pid) {
-        int status = 0;
-        waitpid(pid, &status, 0);
+        const int status = testing::awaitChild(pid, 60s);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
@@ -273,7 +273,7 @@ TEST_F(Rcpreport, AnInterruptionEndsTheOfficeKeepsFinishedReportsAndRemovesTheOn
         const pid_t pid = start({"-o", reports().string(), backup().string()},
                                 {{"VELMORA_FAKE_OFFICE_SAVE_PAUSE", "400"}});
         awaitSaveAfter(reports() / "20110704-093015-012-300.doc");
-        kill(pid, signal);
+        testing::signalProcess(pid, signal);
         EXPECT_EQ(awaitExit(pid), batchInterrupted) << signal;
         EXPECT_THAT(filesIn(reports()), ElementsAre("20110704-093015-012-300.doc")) << signal;
         EXPECT_EQ(out(), (reports() / "20110704-093015-012-300.doc").string() + "\n");
@@ -293,8 +293,8 @@ TEST_F(Rcpreport, ASecondSignalEndsTheRunAtOnceAndRemovesTheReportInProgress) {
                             {{"VELMORA_FAKE_OFFICE_SAVE_PAUSE", "2000"}});
     awaitSaveAfter(reports() / "20110704-093015-012-300.pdf");
     ASSERT_FALSE(savedByTheOffice().empty());
-    kill(pid, SIGINT);
-    kill(pid, SIGHUP);
+    testing::signalProcess(pid, SIGINT);
+    testing::signalProcess(pid, SIGHUP);
     EXPECT_EQ(awaitExit(pid), batchInterrupted);
     EXPECT_THAT(filesIn(reports()),
                 ElementsAre("20110704-093015-012-300.doc", "20110704-093015-012-300.pdf"));

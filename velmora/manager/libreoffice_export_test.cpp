@@ -1,11 +1,8 @@
 // Exports through the real LibreOffice and reads the result back with antiword, a reader of
 // Word 97 files that shares nothing with LibreOffice.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,7 +25,9 @@
 #include "record/record_decoder.h"
 #include "record/record_encoder.h"
 #include "report/report_fields.h"
+#include "support/child_process.h"
 #include "support/command_output.h"
+#include "support/local_listener.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_toolkit.h"
 #include "support/template_bytes.h"
@@ -113,7 +112,7 @@ class OfficeThatHangs final : public OfficeAutomation {
     void goToBookmark(const std::string& name) override {
         if (name == atBookmark_) {
             for (const std::string& process : processesMentioning(processMention_)) {
-                kill(std::stoi(process), SIGSTOP);
+                testing::signalProcess(std::stoi(process), SIGSTOP);
             }
         }
         office_->goToBookmark(name);
@@ -306,41 +305,17 @@ TEST_F(LibreOfficeExport, BookmarkMissingFromTheTemplateIsNamedBeforeAnyOfficeSt
 // A linked picture would be fetched by the office for every report, from wherever the template
 // points to; a server that accepts and never answers held each export for its whole patience.
 TEST_F(LibreOfficeExport, TemplateWithAnExternalPictureIsRefusedAndNothingIsFetched) {
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener, 8), 0);
-    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
-    const std::string port = std::to_string(ntohs(address.sin_port));
-    ASSERT_EQ(port.size(), 5u) << "the template's placeholder port has five digits";
-    // The template names port 65000, in its text (UTF-16) and in its picture's link (bytes).
-    Bytes bytes = bytesOf(TEST_TEMPLATES "/external-picture.doc");
-    std::string content(bytes.begin(), bytes.end());
-    for (const bool wide : {false, true}) {
-        std::string from = "65000", to = port;
-        if (wide) {
-            from = std::string{'6', 0, '5', 0, '0', 0, '0', 0, '0', 0};
-            to.clear();
-            for (const char digit : port) {
-                to += {digit, '\0'};
-            }
-        }
-        for (auto at = content.find(from); at != std::string::npos; at = content.find(from, at)) {
-            content.replace(at, from.size(), to);
-        }
-    }
-    std::ofstream(templateFile(), std::ios::binary | std::ios::trunc) << content;
+    const testing::LocalListener server;
+    ASSERT_FALSE(server.port().empty());
+    const Bytes bytes = bytesOf(TEST_TEMPLATES "/external-picture.doc");
+    std::ofstream(templateFile(), std::ios::binary | std::ios::trunc)
+        << testing::withPlaceholderPort(std::string(bytes.begin(), bytes.end()), server.port());
 
     exportRow();
 
     expectFailureToldAndUndone("报告模板引用了外部内容（INCLUDEPICTURE），不能使用：" +
                                templateFile().string());
-    EXPECT_EQ(accept(listener, nullptr, nullptr), -1) << "the server was contacted";
-    EXPECT_EQ(errno, EAGAIN);
-    close(listener);
+    EXPECT_FALSE(server.contacted());
 }
 
 TEST_F(LibreOfficeExport, BookmarksAreFoundWithoutRegardToCase) {
@@ -389,21 +364,20 @@ TEST_F(LibreOfficeExport, OfficeEndsWithAProgramKilledDuringTheExport) {
         std::this_thread::sleep_for(1ms);
     }
     // Held where it is, the program can neither finish the export nor end its office.
-    kill(exporter, SIGSTOP);
+    testing::signalProcess(exporter, SIGSTOP);
     ASSERT_FALSE(processesMentioning(officeMention).empty()) << "the office never started";
     std::this_thread::sleep_for(1s);
-    kill(exporter, SIGKILL);
-    waitpid(exporter, nullptr, 0);
+    testing::signalProcess(exporter, SIGKILL);
+    testing::awaitChild(exporter, 10s);
 
     awaitNoProcessMentioning(officeMention, 10s);
     const std::vector<std::string> left = processesMentioning(officeMention);
     EXPECT_THAT(left, IsEmpty());
     for (const std::string& process : left) {
-        kill(std::stoi(process), SIGKILL);
+        testing::signalProcess(std::stoi(process), SIGKILL);
     }
     EXPECT_EQ(reports().size(), 1u);
-    while (waitpid(-1, nullptr, 0) > 0) {
-    }
+    EXPECT_TRUE(testing::reapChildren(10s)) << "a process of the export outlived its kill";
     prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 

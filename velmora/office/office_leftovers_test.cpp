@@ -26,6 +26,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/child_process.h"
 #include "support/scratch_folder.h"
 
 extern char** environ;
@@ -39,6 +40,9 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::StartsWith;
 using namespace std::chrono_literals;
+
+// Far longer than an export takes on a busy machine; an exporter running longer has hung.
+constexpr auto exportPatience = 120s;
 
 // A file's text; empty when it cannot be read, as a file under /proc of a process that ended.
 std::string fileText(const fs::path& file) {
@@ -143,8 +147,7 @@ class OfficeLeftovers : public ::testing::Test {
     }
 
     static int exitStatus(pid_t exporter) {
-        int status = 0;
-        waitpid(exporter, &status, 0);
+        const int status = testing::awaitChild(exporter, exportPatience);
         EXPECT_FALSE(WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL)
             << "ended by signal " << WTERMSIG(status);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -165,7 +168,8 @@ class OfficeLeftovers : public ::testing::Test {
 
     static void awaitEnd(pid_t process) {
         const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (kill(process, 0) == 0 && std::chrono::steady_clock::now() < deadline) {
+        while (process > 0 && kill(process, 0) == 0 &&
+               std::chrono::steady_clock::now() < deadline) {
             waitpid(process, nullptr, WNOHANG);
             std::this_thread::sleep_for(10ms);
         }
@@ -191,7 +195,7 @@ TEST_F(OfficeLeftovers, ProgramKilledDuringAnExportLeavesNothingAfterTheNextExpo
     const pid_t office = awaitListeningOffice();
     ASSERT_NE(office, 0) << "the office never listened";
     const std::set<fs::path> pipes = socketFilesOf(office);
-    kill(exporter, SIGKILL);
+    testing::signalProcess(exporter, SIGKILL);
     EXPECT_EQ(exitStatus(exporter), -1);
     awaitEnd(office);
 
@@ -224,7 +228,7 @@ TEST_F(OfficeLeftovers, OfficeKilledDuringAnExportFailsItAndTheKeptProfileIsSeed
     const pid_t office = awaitListeningOffice();
     ASSERT_NE(office, 0) << "the office never listened";
     const std::set<fs::path> pipes = socketFilesOf(office);
-    kill(office, SIGKILL);
+    testing::signalProcess(office, SIGKILL);
 
     EXPECT_EQ(exitStatus(exporter), 1);
     for (const fs::path& pipe : pipes) {
@@ -303,15 +307,53 @@ TEST_F(OfficeLeftovers, ExportsInTwoPidNamespacesSharingOneCacheLeaveEachOtherAl
     }
 }
 
+// The folder directly under /tmp that holds the file, as a checkout under /tmp does; empty when
+// the file lies elsewhere.
+fs::path folderUnderTmp(const fs::path& file) {
+    const fs::path real = fs::weakly_canonical(file);
+    auto part = real.begin();
+    if (real.has_root_directory() && ++part != real.end() && *part == "tmp" &&
+        ++part != real.end()) {
+        return fs::path("/tmp") / *part;
+    }
+    return {};
+}
+
+// Writes the attack's outcome and ends its process.
+[[noreturn]] void endAttack(const fs::path& folder, const std::string& outcome) {
+    std::ofstream(folder / "result") << outcome << "\n";
+    _exit(0);
+}
+
+// Gives this mount namespace a /tmp of its own. A checkout (and with it the exporter) under /tmp
+// stays where it is: its folder is bound back from the /tmp underneath.
+bool mountOwnTmp(const fs::path& keptFolder) {
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        return false;
+    }
+    // Opened in this namespace: only its own mounts can be bound.
+    const int outerTmp = open("/tmp", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (outerTmp < 0 || mount("none", "/tmp", "tmpfs", 0, "mode=1777") != 0) {
+        return false;
+    }
+    if (keptFolder.empty()) {
+        return true;
+    }
+    const std::string outer =
+        "/proc/self/fd/" + std::to_string(outerTmp) + "/" + keptFolder.filename().string();
+    std::error_code error;
+    return fs::create_directory(keptFolder, error) &&
+           mount(outer.c_str(), keptFolder.c_str(), nullptr, MS_BIND | MS_REC, nullptr) == 0;
+}
+
 // The whole attack in a mount namespace with a /tmp of its own: the export starts, its office is
 // held before it opens its pipe, nobody binds the pipe's name, read off the office's command
 // line as any user can, and the office goes on. Writes the exporter's exit status and what the
-// squatter heard into `folder`/result.
+// squatter heard into `folder`/result, or what went wrong before the attack could be made.
 [[noreturn]] void exportAgainstASquatter(const fs::path& folder) {
-    if (unshare(CLONE_NEWNS) != 0 ||
-        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("none", "/tmp", "tmpfs", 0, "mode=1777") != 0) {
-        _exit(1);
+    if (!mountOwnTmp(folderUnderTmp(VELMORA_EXPORT_ONCE))) {
+        endAttack(folder, std::string("no /tmp of its own: ") + std::strerror(errno));
     }
     setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
     const std::string program = (folder / "program").string();
@@ -322,13 +364,21 @@ TEST_F(OfficeLeftovers, ExportsInTwoPidNamespacesSharingOneCacheLeaveEachOtherAl
     char* const arguments[] = {const_cast<char*>(VELMORA_EXPORT_ONCE),
                                const_cast<char*>(program.c_str()), nullptr};
     pid_t exporter = 0;
-    posix_spawn(&exporter, VELMORA_EXPORT_ONCE, &output, nullptr, arguments, environ);
+    if (posix_spawn(&exporter, VELMORA_EXPORT_ONCE, &output, nullptr, arguments, environ) != 0) {
+        endAttack(folder, "exporter not started");
+    }
     pid_t office = 0;
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while ((office = officeMentioning((folder / "cache").string())) == 0 &&
            std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
     }
-    kill(office, SIGSTOP);
+    if (office == 0) {
+        testing::signalProcess(exporter, SIGKILL);
+        testing::awaitChild(exporter, 10s);
+        endAttack(folder, "the office never started");
+    }
+    testing::signalProcess(office, SIGSTOP);
     const std::string commandLine = fileText("/proc/" + std::to_string(office) + "/cmdline");
     const std::string accept = "--accept=pipe,name=";
     const auto nameStart = commandLine.find(accept) + accept.size();
@@ -343,18 +393,15 @@ TEST_F(OfficeLeftovers, ExportsInTwoPidNamespacesSharingOneCacheLeaveEachOtherAl
     close(heard[1]);
     char ready = 0;
     (void)!read(heard[0], &ready, 1);
-    kill(office, SIGCONT);
-    int status = 0;
-    waitpid(exporter, &status, 0);
-    kill(squatter, SIGKILL);
-    waitpid(squatter, nullptr, 0);
+    testing::signalProcess(office, SIGCONT);
+    const int status = testing::awaitChild(exporter, exportPatience);
+    testing::signalProcess(squatter, SIGKILL);
+    testing::awaitChild(squatter, 10s);
     std::string told(1, ready);
     for (char byte = 0; read(heard[0], &byte, 1) == 1;) {
         told += byte;
     }
-    std::ofstream(folder / "result")
-        << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << " " << told << "\n";
-    _exit(0);
+    endAttack(folder, std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + " " + told);
 }
 
 // Someone else's socket under the office's pipe name is refused at once, before a single byte
@@ -374,7 +421,7 @@ TEST(OfficePipe, NameTakenByAnotherUserIsNeverSpokenTo) {
     if (attack == 0) {
         exportAgainstASquatter(folder);
     }
-    waitpid(attack, nullptr, 0);
+    testing::awaitChild(attack, exportPatience + 90s);
     const auto took = std::chrono::steady_clock::now() - began;
     while (waitpid(-1, nullptr, WNOHANG) > 0) {
     }

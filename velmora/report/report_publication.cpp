@@ -11,8 +11,16 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <random>
 #endif
 
 namespace velmora {
@@ -82,19 +90,105 @@ std::error_code copyContent(int source, int target) {
     }
 }
 
-// The copy onto another file system. It is written as an unnamed file of the target folder and
-// named only once complete: a copy cut short by a kill or a full disk leaves nothing. Where the
-// file system has no unnamed files, the copy is made under its name, removed on failure.
+// Copies in progress in a report folder whose file system has no unnamed files: hidden names
+// told apart by this beginning. The copy holds a lock on its file for as long as it is made, so
+// that a later run can tell a copy cut short by a kill from one under way.
+constexpr char partPrefix[] = ".velmora-part-";
+
+// Far longer than any copy takes; a copy's file on a file system without locks is a leftover
+// once it is this old.
+constexpr std::time_t partPatience = 24 * 60 * 60;
+
+// Removes what copies cut short by a kill left in the folder: files of ours under a temporary
+// name that no run holds any more.
+void clearLeftoverParts(const std::string& folder) {
+    DIR* entries = opendir(folder.c_str());
+    if (entries == nullptr) {
+        return;
+    }
+    while (const dirent* entry = readdir(entries)) {
+        if (std::strncmp(entry->d_name, partPrefix, sizeof partPrefix - 1) != 0) {
+            continue;
+        }
+        const int descriptor =
+            openat(dirfd(entries), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0) {
+            continue;
+        }
+        struct stat status {};
+        const bool ours = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+                          status.st_uid == geteuid();
+        const bool held =
+            flock(descriptor, LOCK_EX | LOCK_NB) != 0 &&
+            (errno == EWOULDBLOCK || std::time(nullptr) - status.st_mtime < partPatience);
+        if (ours && !held) {
+            unlinkat(dirfd(entries), entry->d_name, 0);
+        }
+        close(descriptor);
+    }
+    closedir(entries);
+}
+
+// A new file of ours in the folder under a temporary name, open for writing and locked; -1 with
+// errno set when none can be made.
+int createPart(const std::string& folder, std::string& part) {
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, "%08x%08x", static_cast<unsigned>(random()),
+                      static_cast<unsigned>(random()));
+        part = joinPath(folder, partPrefix + std::string(suffix));
+        const int descriptor = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (descriptor < 0 && errno == EEXIST) {
+            continue;
+        }
+        if (descriptor < 0) {
+            return -1;
+        }
+        // Without locks on this file system a leftover is told by its age alone.
+        const bool locked = flock(descriptor, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+        struct stat status {};
+        // Taken for a leftover by another run before it was locked: made anew.
+        if (locked && fstat(descriptor, &status) == 0 && status.st_nlink > 0) {
+            return descriptor;
+        }
+        close(descriptor);
+    }
+    // Not EEXIST, which would tell the report's own name taken.
+    errno = EIO;
+    return -1;
+}
+
+// Gives the complete file `part` the name `to` unless the name is taken.
+std::error_code nameWithoutReplacing(const std::string& part, const std::string& to) {
+    if (link(part.c_str(), to.c_str()) == 0) {
+        return {};
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) {
+        return lastError();
+    }
+    // A file system without hard links.
+    if (renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return {};
+    }
+    return lastError();
+}
+
+// The copy onto another file system. It is written as an unnamed file of the target folder, or
+// where the file system has none under a temporary name of ours, and named only once complete
+// and flushed: a copy cut short by a kill or a full disk never shows under the report's name.
 std::error_code copyUnderNewName(const std::string& from, const std::string& to) {
     const int source = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (source < 0) {
         return lastError();
     }
     const std::string folder = fileSystemPath(to).parent_path().string();
+    std::string part;
     int target = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
     const bool unnamed = target >= 0;
     if (!unnamed) {
-        target = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        clearLeftoverParts(folder);
+        target = createPart(folder, part);
     }
     std::error_code error = target >= 0 ? copyContent(source, target) : lastError();
     if (!error && unnamed) {
@@ -102,14 +196,16 @@ std::error_code copyUnderNewName(const std::string& from, const std::string& to)
         if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0) {
             error = lastError();
         }
+    } else if (!error) {
+        error = nameWithoutReplacing(part, to);
+    }
+    if (!part.empty()) {
+        unlink(part.c_str());
     }
     if (target >= 0) {
         close(target);
     }
     close(source);
-    if (error && !unnamed && target >= 0) {
-        unlink(to.c_str());
-    }
     return error;
 }
 
@@ -172,15 +268,15 @@ std::vector<std::string> publishReport(const std::vector<std::string>& savedFile
         std::vector<std::string> placed;
         std::error_code error;
         for (std::size_t i = 0; i < savedFiles.size() && !error; ++i) {
-            if (inProgress != nullptr) {
-                std::vector<std::string> noted = savedFiles;
-                noted.insert(noted.end(), placed.begin(), placed.end());
-                noted.push_back(targets[i]);
-                inProgress->note(noted);
-            }
             error = placeFile(savedFiles[i], targets[i]);
+            // Noted only once it is ours: a name found taken holds an earlier report.
             if (!error) {
                 placed.push_back(targets[i]);
+                if (inProgress != nullptr) {
+                    std::vector<std::string> noted = savedFiles;
+                    noted.insert(noted.end(), placed.begin(), placed.end());
+                    inProgress->note(noted);
+                }
             }
         }
         if (!error) {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -68,11 +69,22 @@ std::set<std::string> bookmarksOf(const Word97Content& content) {
     return found;
 }
 
-// The first field of the text that brings in content from outside the document (a picture or
-// text from a file or a web server, a link to another program's data); empty when there is none.
-std::string externalContentField(const std::string& text) {
-    static const std::set<std::string> fetching{
-        "INCLUDEPICTURE", "INCLUDETEXT", "INCLUDE", "LINK", "DDE", "DDEAUTO", "IMPORT"};
+// The field types that bring in content from outside the document: pictures, text or data from
+// a file, a web server or another program, and controls and objects that run elsewhere.
+const std::map<std::uint8_t, std::string>& fetchingFieldTypes() {
+    static const std::map<std::uint8_t, std::string> types{
+        {11, "RD"},          {36, "INCLUDE"},     {40, "DATA"},
+        {45, "DDE"},         {46, "DDEAUTO"},     {55, "IMPORT"},
+        {56, "LINK"},        {58, "EMBED"},       {67, "INCLUDEPICTURE"},
+        {68, "INCLUDETEXT"}, {78, "DATABASE"},    {82, "SUBSCRIBER"},
+        {87, "CONTROL"},     {91, "HTMLCONTROL"},
+    };
+    return types;
+}
+
+// The first field whose instruction begins with the name of a fetching type; an office may read
+// the instruction of a field whose type it does not know.
+std::string fetchingInstruction(const std::string& text) {
     constexpr char fieldBegins = 0x13;
     for (std::size_t at = text.find(fieldBegins); at != std::string::npos;
          at = text.find(fieldBegins, at + 1)) {
@@ -87,9 +99,35 @@ std::string externalContentField(const std::string& text) {
         std::string word = text.substr(first, last - first);
         std::transform(word.begin(), word.end(), word.begin(),
                        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        if (fetching.contains(word)) {
-            return word;
+        for (const auto& [type, name] : fetchingFieldTypes()) {
+            if (word == name) {
+                return word;
+            }
         }
+    }
+    return {};
+}
+
+// The first thing in the document that would make an office fetch or run something from outside
+// it, as the operator is told it; empty when there is none.
+std::string outsideContent(const Word97Content& content) {
+    for (const std::uint8_t type : content.fieldTypes) {
+        if (const auto fetching = fetchingFieldTypes().find(type);
+            fetching != fetchingFieldTypes().end()) {
+            return fetching->second;
+        }
+    }
+    if (std::string word = fetchingInstruction(content.text); !word.empty()) {
+        return word;
+    }
+    if (!content.linkedPictures.empty()) {
+        return "链接的图片 " + content.linkedPictures.front();
+    }
+    if (content.macros) {
+        return "VBA 宏";
+    }
+    if (content.oleObjects) {
+        return "OLE 对象";
     }
     return {};
 }
@@ -116,9 +154,9 @@ void checkReportTemplate(const std::string& templatePath) {
     if (const auto missing = firstMissingBookmark(bookmarksOf(content))) {
         throw OperatorFailure("报告模板中缺少书签 " + *missing + "。");
     }
-    // The office would fetch it for every report, from wherever the template points to.
-    if (const std::string field = externalContentField(content.text); !field.empty()) {
-        throw OperatorFailure("报告模板引用了外部内容（" + field + "），不能使用：" + templatePath);
+    // The office would fetch or run it for every report, from wherever the template points to.
+    if (const std::string found = outsideContent(content); !found.empty()) {
+        throw OperatorFailure("报告模板引用了外部内容（" + found + "），不能使用：" + templatePath);
     }
 }
 

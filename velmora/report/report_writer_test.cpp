@@ -170,6 +170,53 @@ TEST_F(WriteReport, TemplateMissingABookmarkLinkingOutOrFarTooLargeStartsNoOffic
     EXPECT_FALSE(std::filesystem::exists(temp()));
 }
 
+// Judged by what an office acts on, whatever the text says: the field's type in the field tables,
+// a picture linked from a drawing shape (as a picture anchored to a paragraph, a character or the
+// page is saved, with no field), a VBA project, OLE objects. A link to a web page, or a picture
+// held in the file, fetches nothing.
+TEST_F(WriteReport, TemplateBringingInOutsideContentStartsNoOffice) {
+    const std::string word97 = contentOf(REPORT_TEMPLATE);
+    const std::string externalPicture = contentOf(TEST_TEMPLATES "/external-picture.doc");
+    const std::string linkedPicture = "链接的图片 http://127.0.0.1:65000/picture.png";
+    const struct {
+        std::string name;
+        std::string content;
+        std::string found;
+    } cases[] = {
+        {"instruction word changed",
+         testing::withTextReplaced(externalPicture, "INCLUDEPICTURE", "XNCLUDEPICTURE"),
+         "INCLUDEPICTURE"},
+        // A picture placed in the text keeps its link after its header, field or no field: here
+        // the field's type is made HYPERLINK (its marks in the field table) and its word changed.
+        {"inline, without its field",
+         testing::withBytesReplaced(
+             testing::withTextReplaced(externalPicture, "INCLUDEPICTURE", "XNCLUDEPICTURE"),
+             std::string("\x13\x43\x14\xFF\x15\x80", 6),
+             std::string("\x13\x58\x14\xFF\x15\x80", 6)),
+         linkedPicture},
+        {"paragraph", contentOf(TEST_TEMPLATES "/linked-picture-paragraph.doc"), linkedPicture},
+        {"character", contentOf(TEST_TEMPLATES "/linked-picture-character.doc"), linkedPicture},
+        {"page", contentOf(TEST_TEMPLATES "/linked-picture-page.doc"), linkedPicture},
+        {"VBA", testing::withStreamMadeStorage(word97, "\001CompObj", "Macros"), "VBA 宏"},
+        {"OLE", testing::withStreamMadeStorage(word97, "\001CompObj", "ObjectPool"), "OLE 对象"},
+    };
+    for (const auto& [name, content, found] : cases) {
+        std::ofstream(templateFile(), std::ios::binary | std::ios::trunc) << content;
+        EXPECT_EQ(failureOfWrite(),
+                  "报告模板引用了外部内容（" + found + "），不能使用：" + templateFile().string())
+            << name;
+    }
+    EXPECT_EQ(log.started, 0);
+    EXPECT_FALSE(std::filesystem::exists(temp()));
+
+    for (const std::string accepted : {"hyperlink.doc", "embedded-picture.doc"}) {
+        std::filesystem::copy_file(TEST_TEMPLATES "/" + accepted, templateFile(),
+                                   std::filesystem::copy_options::overwrite_existing);
+        EXPECT_EQ(failureOfWrite(), "no failure") << accepted;
+    }
+    EXPECT_EQ(log.started, 2);
+}
+
 TEST_F(WriteReport, IncompleteSavedReportIsRemovedAndTold) {
     const std::size_t templateSize = contentOf(REPORT_TEMPLATE).size();
     for (const std::size_t savedBytes :

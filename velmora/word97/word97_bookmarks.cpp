@@ -1,39 +1,18 @@
 #include "word97/word97_bookmarks.h"
 
-#include <algorithm>
-#include <stdexcept>
+#include "word97/compound_file.h"
+#include "word97/inline_pictures.h"
+#include "word97/office_art.h"
 
 namespace velmora {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-[[noreturn]] void notWord97(const char* why) {
-    throw std::runtime_error(std::string("not a Word 97 document: ") + why);
-}
-
-// True when [at, at + size) lies inside bytes; written so that no sum can wrap around.
-bool inside(const Bytes& bytes, std::size_t at, std::size_t size) {
-    return at <= bytes.size() && size <= bytes.size() - at;
-}
-
-std::uint32_t readLe(const Bytes& bytes, std::size_t at, int width) {
-    if (!inside(bytes, at, static_cast<std::size_t>(width))) {
-        notWord97("truncated");
-    }
-    std::uint32_t value = 0;
-    for (int i = width - 1; i >= 0; --i) {
-        value = (value << 8) | bytes[at + static_cast<std::size_t>(i)];
-    }
-    return value;
-}
-
-std::uint16_t u16(const Bytes& b, std::size_t at) {
-    return static_cast<std::uint16_t>(readLe(b, at, 2));
-}
-std::uint32_t u32(const Bytes& b, std::size_t at) {
-    return readLe(b, at, 4);
-}
+using word97::Bytes;
+using word97::inside;
+using word97::notWord97;
+using word97::readLe;
+using word97::u16;
+using word97::u32;
 
 // A file held in memory.
 class MemorySource final : public Word97Source {
@@ -49,158 +28,6 @@ class MemorySource final : public Word97Source {
     const Bytes& bytes_;
 };
 
-// The compound file (OLE2) container that holds a .doc file's streams. Only the sectors of the
-// tables and streams it is asked for are read.
-class CompoundFile {
-  public:
-    explicit CompoundFile(const Word97Source& file) : file_(file), fileSize_(file.size()) {
-        static const std::uint8_t signature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-        if (fileSize_ < 512) {
-            notWord97("no compound file signature");
-        }
-        header_ = file.read(0, 512);
-        if (!std::equal(std::begin(signature), std::end(signature), header_.begin())) {
-            notWord97("no compound file signature");
-        }
-        // Version 3 files have 512-byte sectors, version 4 files 4096-byte ones; mini sectors
-        // are always 64 bytes. Anything else is no file Word wrote.
-        const std::uint16_t sectorShift = u16(header_, 0x1E);
-        if ((sectorShift != 9 && sectorShift != 12) || u16(header_, 0x20) != 6) {
-            notWord97("unknown sector size");
-        }
-        sectorSize_ = std::size_t{1} << sectorShift;
-        miniCutoff_ = u32(header_, 0x38);
-        readFat();
-        directory_ = chain(u32(header_, 0x30), false);
-        miniFat_ = toEntries(chain(u32(header_, 0x3C), false));
-        miniStream_ = chain(u32(entry(0), 0x74), false);
-    }
-
-    Bytes stream(const std::u16string& name) const {
-        for (std::size_t i = 0; i * 128 < directory_.size(); ++i) {
-            const Bytes e = entry(i);
-            const std::size_t nameBytes = u16(e, 0x40);
-            std::u16string entryName;
-            for (std::size_t k = 0; k + 2 < nameBytes && k + 1 < 64; k += 2) {
-                entryName.push_back(static_cast<char16_t>(u16(e, k)));
-            }
-            if (e[0x42] != 2 || entryName != name) {
-                continue;
-            }
-            const std::uint32_t size = u32(e, 0x78);
-            Bytes data = chain(u32(e, 0x74), size < miniCutoff_);
-            if (data.size() < size) {
-                notWord97("stream shorter than its size");
-            }
-            data.resize(size);
-            return data;
-        }
-        notWord97("stream missing");
-    }
-
-  private:
-    static constexpr std::uint32_t endOfChain = 0xFFFFFFFE;
-
-    // A sector of the file, which must lie inside it.
-    Bytes sectorBytes(std::uint32_t sector) const {
-        const std::uint64_t at = (std::uint64_t{sector} + 1) * sectorSize_;
-        if (at > fileSize_ || sectorSize_ > fileSize_ - at) {
-            notWord97("sector past the end");
-        }
-        return file_.read(at, sectorSize_);
-    }
-
-    static std::vector<std::uint32_t> toEntries(const Bytes& bytes) {
-        std::vector<std::uint32_t> entries;
-        for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) {
-            entries.push_back(u32(bytes, at));
-        }
-        return entries;
-    }
-
-    void readFat() {
-        std::vector<std::uint32_t> fatSectors;
-        for (std::size_t i = 0; i < 109; ++i) {
-            fatSectors.push_back(u32(header_, 0x4C + 4 * i));
-        }
-        const std::size_t perSector = sectorSize_ / 4;
-        // No table can name more sectors than the file holds.
-        const std::uint64_t sectorsInFile = fileSize_ / sectorSize_;
-        const std::uint32_t difatSectors = u32(header_, 0x48);
-        const std::uint32_t fatSectorCount = u32(header_, 0x2C);
-        if (difatSectors > sectorsInFile || fatSectorCount > sectorsInFile) {
-            notWord97("more sectors named than the file holds");
-        }
-        std::uint32_t difat = u32(header_, 0x44);
-        for (std::uint32_t n = difatSectors; n > 0 && difat < endOfChain; --n) {
-            const Bytes sector = sectorBytes(difat);
-            for (std::size_t i = 0; i + 1 < perSector; ++i) {
-                fatSectors.push_back(u32(sector, 4 * i));
-            }
-            difat = u32(sector, 4 * (perSector - 1));
-        }
-        fatSectors.resize(fatSectorCount);
-        for (const std::uint32_t sector : fatSectors) {
-            const std::vector<std::uint32_t> entries = toEntries(sectorBytes(sector));
-            fat_.insert(fat_.end(), entries.begin(), entries.end());
-        }
-    }
-
-    static Bytes slice(const Bytes& from, std::size_t at, std::size_t size) {
-        if (!inside(from, at, size)) {
-            notWord97("sector past the end");
-        }
-        return Bytes(from.begin() + static_cast<std::ptrdiff_t>(at),
-                     from.begin() + static_cast<std::ptrdiff_t>(at + size));
-    }
-
-    // The bytes of a sector chain, in the file's sectors or in the mini stream's.
-    Bytes chain(std::uint32_t first, bool mini) const {
-        const std::vector<std::uint32_t>& table = mini ? miniFat_ : fat_;
-        Bytes data;
-        for (std::uint32_t sector = first; sector < endOfChain;) {
-            if (sector >= table.size() || data.size() > fileSize_) {
-                notWord97("broken sector chain");
-            }
-            const Bytes piece = mini ? slice(miniStream_, sector * miniSectorSize, miniSectorSize)
-                                     : sectorBytes(sector);
-            data.insert(data.end(), piece.begin(), piece.end());
-            sector = table[sector];
-        }
-        return data;
-    }
-
-    Bytes entry(std::size_t index) const { return slice(directory_, index * 128, 128); }
-
-    const Word97Source& file_;
-    std::uint64_t fileSize_;
-    Bytes header_;
-    std::size_t sectorSize_ = 512;
-    static constexpr std::size_t miniSectorSize = 64;
-    std::uint32_t miniCutoff_ = 4096;
-    std::vector<std::uint32_t> fat_;
-    std::vector<std::uint32_t> miniFat_;
-    Bytes directory_;
-    Bytes miniStream_;
-};
-
-std::string utf8(const std::u16string& text) {
-    std::string out;
-    for (const char16_t c : text) {
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
-
 // Where the FIB keeps the offset and size of the tables this reader relies on, all in the table
 // stream.
 constexpr std::size_t fcStshf = 0xA2;
@@ -211,6 +38,10 @@ constexpr std::size_t fcPlcfBkf = 0x14A;
 constexpr std::size_t fcPlcfBkl = 0x152;
 constexpr std::size_t fcDop = 0x192;
 constexpr std::size_t fcClx = 0x1A2;
+constexpr std::size_t fcDggInfo = 0x22A;
+// The field tables of the main text, the headers, the footnotes, the comments, the endnotes, the
+// text boxes and the headers' text boxes.
+constexpr std::size_t fcPlcfFld[] = {0x11A, 0x122, 0x12A, 0x132, 0x21A, 0x262, 0x272};
 
 // A table named by the FIB: it must lie inside the table stream.
 Bytes tableAt(const Bytes& document, const Bytes& table, std::size_t fibOffset) {
@@ -263,6 +94,25 @@ std::string documentText(const Bytes& document, const Bytes& clx) {
     return text;
 }
 
+// The types of the fields a field table holds: one entry per field mark, after the positions;
+// the type is kept at the mark that begins a field.
+void addFieldTypes(const Bytes& table, std::vector<std::uint8_t>& types) {
+    if (table.empty()) {
+        return;
+    }
+    if (table.size() < 4 || (table.size() - 4) % 6 != 0) {
+        notWord97("broken field table");
+    }
+    const std::size_t marks = (table.size() - 4) / 6;
+    constexpr std::uint8_t fieldBegins = 0x13;
+    for (std::size_t i = 0; i < marks; ++i) {
+        const std::size_t mark = 4 * (marks + 1) + 2 * i;
+        if ((table[mark] & 0x1F) == fieldBegins) {
+            types.push_back(table[mark + 1]);
+        }
+    }
+}
+
 // The 512-byte pages of character and paragraph formatting that a bin table names.
 void checkFormattingPages(const Bytes& document, const Bytes& binTable) {
     if (binTable.size() < 4 || (binTable.size() - 4) % 8 != 0) {
@@ -280,7 +130,7 @@ void checkFormattingPages(const Bytes& document, const Bytes& binTable) {
 }  // namespace
 
 Word97Content readWord97(const Word97Source& file) {
-    const CompoundFile container(file);
+    const word97::CompoundFile container(file);
     const Bytes document = container.stream(u"WordDocument");
     if (u16(document, 0) != 0xA5EC) {
         notWord97("no Word document stream");
@@ -292,8 +142,19 @@ Word97Content readWord97(const Word97Source& file) {
     }
     Word97Content content;
     content.text = documentText(document, tableAt(document, table, fcClx));
-    checkFormattingPages(document, tableAt(document, table, fcPlcfBteChpx));
+    for (const std::size_t fc : fcPlcfFld) {
+        addFieldTypes(tableAt(document, table, fc), content.fieldTypes);
+    }
+    content.linkedPictures = word97::linkedPictureNames(tableAt(document, table, fcDggInfo));
+    content.macros = container.storageHoldsEntries(u"Macros");
+    content.oleObjects = container.storageHoldsEntries(u"ObjectPool");
+    const Bytes characterPages = tableAt(document, table, fcPlcfBteChpx);
+    checkFormattingPages(document, characterPages);
     checkFormattingPages(document, tableAt(document, table, fcPlcfBtePapx));
+    const std::vector<std::string> inlinePictures = word97::linkedInlinePictureNames(
+        document, characterPages, container.streamIfAny(u"Data").value_or(Bytes{}));
+    content.linkedPictures.insert(content.linkedPictures.end(), inlinePictures.begin(),
+                                  inlinePictures.end());
 
     // The bookmark names: an extended string table (UTF-16).
     const Bytes names = tableAt(document, table, fcSttbfBkmk);
@@ -312,7 +173,7 @@ Word97Content readWord97(const Word97Source& file) {
         for (std::size_t k = 0; k < length; ++k) {
             name.push_back(static_cast<char16_t>(u16(names, next + 2 + 2 * k)));
         }
-        content.bookmarkNames.push_back(utf8(name));
+        content.bookmarkNames.push_back(word97::utf8(name));
         next += 2 + 2 * length + extraBytes;
     }
     return content;

@@ -18,6 +18,16 @@ struct Word97Content {
     // The text as the piece table places it, fields' instructions included (between the marks
     // 0x13 and 0x14 or 0x15); characters beyond ASCII read as '?'.
     std::string text;
+    // The type of every field, in the main text, headers, notes, comments and text boxes, as the
+    // field tables give it: an office acts on the type, whatever the instruction text says.
+    std::vector<std::uint8_t> fieldTypes;
+    // Where pictures, of drawing shapes or placed in the text, come from when they are linked
+    // rather than held in the file.
+    std::vector<std::string> linkedPictures;
+    // A VBA project (a "Macros" storage with anything in it).
+    bool macros = false;
+    // Embedded or linked OLE objects (an "ObjectPool" storage with anything in it).
+    bool oleObjects = false;
 };
 // Where the reader takes a file's bytes from: it reads only the pieces it needs (the header, the
 // sector tables, the directory and the two streams), never the whole file.
