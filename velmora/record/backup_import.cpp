@@ -7,6 +7,7 @@
 
 #include "record/record_texts.h"
 #include "system/system_text.h"
+#include "system/utf8_path.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -34,11 +35,6 @@ class BackupFileCategory final : public std::error_category {
 
 // Read at a time: the sample in one piece, a full backup's 128 000 bytes in two.
 constexpr std::size_t pieceSize = 65536;
-
-std::string utf8Path(const std::filesystem::path& file) {
-    const std::u8string text = file.u8string();
-    return {text.begin(), text.end()};
-}
 
 #ifdef _WIN32
 

@@ -78,7 +78,7 @@ TEST(PublishReport, SignalsWhileEveryNameIsTakenRemoveNoEarlierReport) {
     const std::string name = "20110704-150309";
     constexpr int names = 1000;
     for (int copy = 1; copy <= names; ++copy) {
-        std::ofstream(folder / (copyName(name, copy) + ".doc")) << "earlier " << copy;
+        std::ofstream(reportPath(folder.string(), name, ".doc", copy)) << "earlier " << copy;
     }
     // A few rounds, as the signal may come at any point of a round.
     const fs::path saved = scratch.path() / "report.doc";
@@ -95,7 +95,7 @@ TEST(PublishReport, SignalsWhileEveryNameIsTakenRemoveNoEarlierReport) {
         }
         roundsCutShort += fs::exists(saved) ? 0 : 1;
         for (int copy = 1; copy <= names; ++copy) {
-            ASSERT_EQ(contentOf(folder / (copyName(name, copy) + ".doc")),
+            ASSERT_EQ(contentOf(reportPath(folder.string(), name, ".doc", copy)),
                       "earlier " + std::to_string(copy))
                 << "round " << round;
         }
