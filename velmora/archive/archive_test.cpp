@@ -16,8 +16,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <random>
 
 #include "archive/archive.h"
+#include "archive/import_archiving.h"
 #include "record/record_encoder.h"
 #include "support/postgres_server.h"
 #include "support/scratch_folder.h"
@@ -320,6 +323,89 @@ TEST_P(ArchiveCases, AForeignDatabaseIsNamedAndLeftAlone) {
     if (GetParam() == Engine::postgresql) {
         execute("SELECT name FROM customers");
     }
+}
+
+// Every way into the archive, given something that is not an archive of ours: each must refuse
+// it by name and leave every byte of it as it was.
+TEST_P(ArchiveCases, NothingIsWrittenToAForeignFileByAnyWayIn) {
+    struct Foreign {
+        const char* name;
+        std::function<void()> make;
+        bool sqliteOnly;
+    };
+    const auto writeFile = [](const QString& file, const std::string& bytes) {
+        std::ofstream(file.toStdString(), std::ios::binary) << bytes;
+    };
+    const Foreign foreigns[] = {
+        {"another program's database",
+         [this] {
+             executeAll({"CREATE TABLE customers (name TEXT)",
+                         "INSERT INTO customers (name) VALUES ('Wang')"});
+         },
+         false},
+        // A database with no table is still another program's file, unlike a file of no byte.
+        {"a database without tables", [this] { executeAll({"PRAGMA user_version = 7"}); }, true},
+        {"a text file", [&] { writeFile(location_.sqliteFile, "the operator's notes\n"); }, true},
+        {"random bytes",
+         [&] {
+             std::mt19937 random(25);
+             std::string bytes(65536, '\0');
+             for (char& byte : bytes) {
+                 byte = static_cast<char>(random());
+             }
+             writeFile(location_.sqliteFile, bytes);
+         },
+         true},
+    };
+    const QString backupFile = backup("day.rcp", numbered(0, 3));
+    const QStringList ways[] = {{"add", backupFile}, {"list"}, {"check"}, {"import"}};
+    int made = 0;
+    for (const Foreign& foreign : foreigns) {
+        if (foreign.sqliteOnly && GetParam() != Engine::sqlite) {
+            continue;
+        }
+        for (const QStringList& way : ways) {
+            const std::string label = std::string(foreign.name) + " × " + way.front().toStdString();
+            if (GetParam() == Engine::sqlite) {
+                location_.sqliteFile =
+                    path(scratch_.path() / ("foreign-" + std::to_string(++made) + ".sqlite"));
+            } else {
+                database_ = server_->newDatabase();
+                location_.postgres.database = QString::fromStdString(database_);
+            }
+            foreign.make();
+            const QByteArray before = contentDigest();
+
+            QString said;
+            if (way.front() == "import") {
+                said = archiveImportedFile(backupFile, [this] { return location_; }).value_or("");
+            } else {
+                EXPECT_EQ(rcparchive(way, said), 2) << label;
+            }
+            EXPECT_TRUE(said.contains(location_.describe() + " 不是试验记录档案，不会改动它"))
+                << label << ": " << said.toStdString();
+            EXPECT_EQ(contentDigest(), before) << label;
+        }
+    }
+}
+
+// An empty database is searched and checked without being made an archive; an add makes it one.
+TEST_P(ArchiveCases, AnEmptyDatabaseIsOnlyMadeAnArchiveByAnAdd) {
+    if (GetParam() == Engine::sqlite) {
+        std::ofstream(location_.sqliteFile.toStdString(), std::ios::binary);
+    }
+    const QByteArray empty = contentDigest();
+    for (const QString command : {"list", "check"}) {
+        QString said;
+        EXPECT_EQ(rcparchive({command}, said), 2) << command.toStdString();
+        EXPECT_TRUE(said.contains(location_.describe() + " 是空的：还没有添加过备份文件"))
+            << command.toStdString() << ": " << said.toStdString();
+        EXPECT_EQ(contentDigest(), empty) << command.toStdString();
+    }
+    QString said;
+    EXPECT_EQ(rcparchive({"add", backup("day.rcp", numbered(0, 3))}, said), 0)
+        << said.toStdString();
+    EXPECT_EQ(Archive(location_, Archive::Access::existingOnly).countRecords({}), 3);
 }
 
 TEST_P(ArchiveCases, ANewerArchiveIsRefusedAndNotChanged) {
