@@ -25,6 +25,7 @@
 #include "archive/archive.h"
 #include "archive_window/archive_model.h"
 #include "desktop/toolkit.h"
+#include "record/backup_import.h"
 #include "record/record_texts.h"
 #include "report/report_batch.h"
 #include "report/report_failure.h"
@@ -275,6 +276,10 @@ void ArchiveWindow::addPaths(const QStringList& paths) {
             if (outcome.stoppedAt) {
                 problems << QDir::toNativeSeparators(files[i]) + QStringLiteral("：") +
                                 QString::fromStdString(*outcome.stoppedAt);
+            }
+            if (outcome.moreRecordsIgnored) {
+                problems << QDir::toNativeSeparators(files[i]) + QStringLiteral("：") +
+                                QString::fromStdString(moreRecordsIgnoredText());
             }
         } catch (const ArchiveAddCancelled&) {
             cancelled = true;

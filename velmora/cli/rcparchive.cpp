@@ -7,6 +7,7 @@
 
 #include "archive/archive.h"
 #include "cli/command_line.h"
+#include "record/backup_import.h"
 #include "record/csv_field.h"
 #include "record/record_texts.h"
 #include "system/operator_failure.h"
@@ -173,6 +174,9 @@ int addFiles(Archive& archive, const Arguments& arguments, std::ostream& out, st
                 if (added.stoppedAt) {
                     ++failed;
                     err << "rcparchive: " << name << "：" << *added.stoppedAt << '\n';
+                }
+                if (added.moreRecordsIgnored) {
+                    err << "rcparchive: " << name << "：" << moreRecordsIgnoredText() << '\n';
                 }
             } catch (const OperatorFailure& failure) {
                 ++failed;

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "record/record_encoder.h"
 #include "support/scratch_folder.h"
@@ -134,6 +135,62 @@ TEST_F(RcparchiveTest, AnythingButARegularFileIsRefusedAtOnce) {
             << run.err;
         EXPECT_NE(run.out.find("共 2 个文件"), std::string::npos) << run.out;
     }
+}
+
+// A file without a single record is no backup: it is refused by name, nothing of it is stored,
+// and the files after it are still added.
+TEST_F(RcparchiveTest, AFileWithoutRecordsIsRefusedAndTheOthersGoOn) {
+    std::vector<RecordFields> undecodable(2);
+    undecodable[0].hour = 100;
+    std::string random(1 << 20, '\0');
+    std::mt19937 generator(25);
+    for (char& byte : random) {
+        byte = static_cast<char>(generator());
+    }
+    const auto bytesOf = [](const std::vector<std::uint8_t>& bytes) {
+        return std::string(bytes.begin(), bytes.end());
+    };
+    struct NotABackup {
+        const char* name;
+        std::string bytes;
+        const char* told;
+    };
+    const NotABackup inputs[] = {
+        {"empty.rcp", "", "没有试验记录：文件开头没有记录标记"},
+        {"notes.txt", "试验记录：12-345 良好\n", "没有试验记录：文件开头没有记录标记"},
+        {"random.bin", random, "没有试验记录：文件开头没有记录标记"},
+        {"no-backup.rcp", bytesOf(backupFileBytes({})), "没有试验记录：文件开头没有记录标记"},
+        {"bad-first.rcp", bytesOf(backupFileBytes(undecodable)),
+         "不是备份文件：第 1 条记录无法解码（有数值超出它的栏宽）"},
+    };
+    for (const NotABackup& input : inputs) {
+        const std::string file = (scratch_.path() / input.name).string();
+        std::ofstream(file, std::ios::binary) << input.bytes;
+        const Finished run =
+            rcparchive({"add", QString::fromStdString(file), backups() + "/demo.rcp"});
+        EXPECT_EQ(run.status, 1) << input.name << ": " << run.err;
+        EXPECT_NE(run.err.find("rcparchive: " + file + "：" + input.told), std::string::npos)
+            << input.name << ": " << run.err;
+        EXPECT_EQ(run.out.find(file), std::string::npos) << input.name << ": " << run.out;
+        EXPECT_NE(run.out.find("共 2 个文件"), std::string::npos) << input.name << ": " << run.out;
+    }
+    const Finished check = rcparchive({"check"});
+    EXPECT_NE(check.out.find("备份文件：1\n"), std::string::npos) << check.out;
+}
+
+TEST_F(RcparchiveTest, RecordsPastTheLimitAreNotedAsRcpdumpNotesThem) {
+    const auto bytes = backupFileBytes(std::vector<RecordFields>(3201));
+    const std::string file = (scratch_.path() / "full.rcp").string();
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    const Finished run = rcparchive({"add", QString::fromStdString(file)});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("rcparchive: " + file +
+                           "：文件中的记录超过 3200 条；第 3200 条之后的记录被忽略\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.out.find("已知记录 3199 条"), std::string::npos) << run.out;
 }
 
 TEST_F(RcparchiveTest, WrongArgumentsAndMissingArchivesEndWithStatusTwo) {
