@@ -170,7 +170,8 @@ class ArchiveCases : public ::testing::TestWithParam<Engine> {
         return {"--postgres", p.host, QString::number(p.port), p.database, p.user};
     }
 
-    // rcparchive on this archive: named by --archive, or configured in velmora.conf.
+    // rcparchive on this archive: named by --archive, or configured in velmora.conf; its
+    // standard error, then its standard output.
     int rcparchive(QStringList args, QString& output) const {
         QProcess process;
         if (GetParam() == Engine::sqlite) {
@@ -190,8 +191,9 @@ class ArchiveCases : public ::testing::TestWithParam<Engine> {
         }
         process.start(RCPARCHIVE, args);
         process.waitForFinished(120000);
+        // The messages first: what was listed or checked stays at the end.
         output =
-            QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+            QString::fromUtf8(process.readAllStandardError() + process.readAllStandardOutput());
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
 
@@ -538,7 +540,7 @@ TEST_P(ArchiveCases, AKilledAddLeavesTheArchiveAsBefore) {
     EXPECT_TRUE(output.endsWith("完好\n")) << output.toStdString();
     QString listed;
     EXPECT_EQ(rcparchive({"list", "--number", "-4"}, listed), 0);
-    EXPECT_TRUE(listed.isEmpty()) << listed.toStdString();
+    EXPECT_EQ(listed, "rcparchive: 试验记录档案：" + location_.describe() + "\n");
 }
 
 TEST_P(ArchiveCases, AFullDiskFailsTheAddAndLeavesTheArchiveWhole) {
@@ -596,6 +598,54 @@ TEST_P(ArchiveCases, AFullDiskFailsTheAddAndLeavesTheArchiveWhole) {
     EXPECT_EQ(check.backups, 1);
     EXPECT_TRUE(check.problems.isEmpty()) << check.problems.join('\n').toStdString();
     EXPECT_EQ(archive.countRecords({}), 36);
+}
+
+// velmora.conf as operators mistype it: everything not surely meant is refused at its line.
+TEST(ArchiveConfiguration, IsReadStrictlyAndRefusedAtTheLineOfAnySlip) {
+    testing::ScratchFolder scratch;
+    const QString file = QString::fromStdString((scratch.path() / "velmora.conf").string());
+    EXPECT_FALSE(archiveLocationIn(file)) << "no file names no archive";
+
+    struct Refused {
+        const char* text;
+        int line;
+        const char* told;
+    };
+    const Refused refused[] = {
+        {"[Archive]\ndatabase=velmora\n", 1, "未知的节 [Archive]，只认识 [archive]"},
+        {"; team archive\ndatabase=velmora\n", 2, "“database”不在任何节中"},
+        {"[archive]\ndatabase=velmora, host=db\n", 2, "“database”的值“velmora, host=db”中有逗号"},
+        {"[archive]\ndatabase=velmora\npassword=secret\n", 3, "不接受 password"},
+        {"[archive]\ndatbase=velmora\n", 2, "[archive] 中没有“datbase”这一项"},
+        {"[archive]\nhost=db\n", 1, "[archive] 需要 database"},
+        {"[archive]\ndatabase=velmora\nport=54x\n", 3, "port 不是端口号：54x"},
+        {"[archive]\ndatabase=velmora\nsslmode=strict\n", 3, "sslmode 无效：strict"},
+        {"[archive]\ndatabase=a\n\ndatabase=b\n", 4, "“database”写了两次（第 2 行已有）"},
+        {"[archive]\ndatabase=velmora\n[archive]\n", 3, "[archive] 写了两次"},
+        {"[archive]\nhost db\n", 2, "看不懂这一行"},
+    };
+    for (const Refused& slip : refused) {
+        std::ofstream(file.toStdString(), std::ios::trunc) << slip.text;
+        try {
+            archiveLocationIn(file);
+            ADD_FAILURE() << slip.text << "was taken";
+        } catch (const OperatorFailure& failure) {
+            const QString said = QString::fromUtf8(failure.what());
+            EXPECT_TRUE(said.startsWith(file + QStringLiteral(" 第 %1 行：").arg(slip.line) +
+                                        QString::fromUtf8(slip.told)))
+                << slip.text << said.toStdString();
+        }
+    }
+
+    std::ofstream(file.toStdString(), std::ios::trunc)
+        << "# the lab's server\n[archive]\nhost = /run/postgresql\nport=5433\n"
+           "database=\"velmora,2026\"\nuser=operator\nsslmode=disable\n";
+    const std::optional<ArchiveLocation> location = archiveLocationIn(file);
+    ASSERT_TRUE(location);
+    EXPECT_EQ(location->describe(), "postgresql://operator@/run/postgresql:5433/velmora,2026");
+    EXPECT_EQ(location->postgres.sslmode, "disable");
+    std::ofstream(file.toStdString(), std::ios::trunc) << "; nothing configured yet\n";
+    EXPECT_FALSE(archiveLocationIn(file));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ArchiveCases,

@@ -70,6 +70,7 @@ ArchiveWindow::ArchiveWindow(Toolkit& toolkit, const std::function<ArchiveLocati
     setAcceptDrops(true);
     try {
         location_ = location();
+        setWindowTitle(QStringLiteral("试验记录档案 — ") + location_.describe());
         archive_ = std::make_unique<Archive>(location_, Archive::Access::createWhenMissing);
     } catch (const OperatorFailure& failure) {
         unavailable_ = text(failure);

@@ -48,6 +48,7 @@ class ArchiveWindowTest : public ::testing::Test {
 };
 
 TEST_F(ArchiveWindowTest, AddsFindsAndExportsTheSample) {
+    EXPECT_EQ(window_.windowTitle(), "试验记录档案 — " + inScratch("archive.sqlite"));
     toolkit_.filesChoices.push_back({SAMPLE_BACKUP});
     click("添加备份文件…");
     ASSERT_FALSE(toolkit_.notices.isEmpty());

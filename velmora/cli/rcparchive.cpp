@@ -272,6 +272,8 @@ int runRcparchive(std::span<const std::string> args, std::ostream& out, std::ost
             arguments->archive
                 ? ArchiveLocation::sqlite(QString::fromStdString(*arguments->archive))
                 : configured();
+        // A script's log tells which archive it went to, whatever the configuration said.
+        err << "rcparchive: 试验记录档案：" << location.describe().toStdString() << '\n';
         Archive archive(location, arguments->command == "add" ? Archive::Access::createWhenMissing
                                                               : Archive::Access::existingOnly);
         if (arguments->command == "add") {

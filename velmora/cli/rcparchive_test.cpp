@@ -193,6 +193,33 @@ TEST_F(RcparchiveTest, RecordsPastTheLimitAreNotedAsRcpdumpNotesThem) {
     EXPECT_NE(run.out.find("已知记录 3199 条"), std::string::npos) << run.out;
 }
 
+// A script's log names the archive used; a mistyped configuration is refused, never replaced by
+// the private archive.
+TEST_F(RcparchiveTest, NamesTheArchiveItUsesAndRefusesAMistypedConfiguration) {
+    const Finished named = rcparchive({"add", backups() + "/demo.rcp"});
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(named.err, "rcparchive: 试验记录档案：" + archive().toStdString() + "\n");
+
+    const auto config = scratch_.path() / "config" / "velmora";
+    std::filesystem::create_directories(config);
+    std::ofstream(config / "velmora.conf") << "[archive]\ndatabase=velmora, host=db\n";
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(config.parent_path().string()));
+    environment.insert("XDG_DATA_HOME",
+                       QString::fromStdString((scratch_.path() / "data").string()));
+    process.setProcessEnvironment(environment);
+    process.start(RCPARCHIVE, {"add", backups() + "/demo.rcp"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_EQ(
+        process.readAllStandardError().toStdString(),
+        "rcparchive: " + (config / "velmora.conf").string() +
+            " 第 2 行：“database”的值“velmora, host=db”中有逗号，会被读作几个值；一行只写一项，"
+            "或把值放在双引号中\n");
+    EXPECT_FALSE(std::filesystem::exists(scratch_.path() / "data"));
+}
+
 TEST_F(RcparchiveTest, WrongArgumentsAndMissingArchivesEndWithStatusTwo) {
     const QStringList wrong[] = {
         {},
