@@ -30,7 +30,7 @@ constexpr int progressStep = 256;
 // A backup file as read once: its hash and size from all of it, and the start that the
 // import's scan takes.
 struct BackupContent {
-    QString name;
+    QString path;
     qint64 size = 0;
     QString sha256;
     std::vector<std::uint8_t> start;
@@ -41,7 +41,9 @@ struct BackupContent {
 BackupContent readBackup(const QString& path) {
     const std::filesystem::path file = fileSystemPath(path.toStdString());
     BackupContent content;
-    content.name = QFileInfo(path).fileName();
+    // Where the file came from, not only its name: the folder tells one day's backups from
+    // another's.
+    content.path = QFileInfo(path).absoluteFilePath();
     content.start.reserve(readLimit);
     QCryptographicHash hash(QCryptographicHash::Sha256);
     const std::error_code failure = readBackupFilePieces(file, [&](ByteBuffer piece) {
@@ -167,7 +169,7 @@ AddOutcome Archive::addBackupFile(const QString& file, const AddProgress& progre
     connection_->run(
         QStringLiteral("INSERT INTO backups (id, name, size, sha256, added_at, added_by,"
                        " new_records, known_records) VALUES (?, ?, ?, ?, ?, ?, 0, 0)"),
-        {backupId, content.name, content.size, content.sha256,
+        {backupId, content.path, content.size, content.sha256,
          QDateTime::currentDateTimeUtc().toString(Qt::ISODate), currentUserName()});
 
     const int rows = rowsPerStatement(location_.engine);

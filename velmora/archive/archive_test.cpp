@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -222,11 +223,29 @@ TEST_P(ArchiveCases, TheSameTestInSeveralBackupsIsStoredOnce) {
     secondTest.numberPart2 = 1;
     const auto found = archive.findRecords(secondTest, {}, 0, 10);
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].backupName, "first.rcp");
+    EXPECT_EQ(found[0].backupName(), "first.rcp");
     const ArchiveCheck check = archive.check();
     EXPECT_EQ(check.backups, 3);
     EXPECT_EQ(check.links, 9);
     EXPECT_TRUE(check.problems.isEmpty()) << check.problems.join('\n').toStdString();
+}
+
+TEST_P(ArchiveCases, ABackupKeepsItsFolderAndNamesStoredBeforeStillRead) {
+    Archive archive(location_, Archive::Access::createWhenMissing);
+    std::filesystem::create_directory(scratch_.path() / "第二天");
+    const QString file = backup("第二天/day.rcp", numbered(0, 2));
+    archive.addBackupFile(file);
+    std::vector<ArchivedRecord> found = archive.findRecords({}, {}, 0, 10);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].backupPath, QFileInfo(file).absoluteFilePath());
+    EXPECT_EQ(found[0].backupName(), "day.rcp");
+
+    // As an archive of before holds it: the file's name alone.
+    execute("UPDATE backups SET name = 'old.rcp'");
+    found = archive.findRecords({}, {}, 0, 10);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].backupPath, "old.rcp");
+    EXPECT_EQ(found[0].backupName(), "old.rcp");
 }
 
 TEST_P(ArchiveCases, AFileAddedBeforeIsKnownByItsHashUnderAnyName) {

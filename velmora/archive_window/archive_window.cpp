@@ -247,6 +247,8 @@ void ArchiveWindow::addPaths(const QStringList& paths) {
         const std::vector<QString> found = backupFilesIn(path);
         files.insert(files.end(), found.begin(), found.end());
     }
+    // Columns sized on an empty archive fit only their headers.
+    const bool wasEmpty = model_->total() == 0;
     QProgressDialog progress(QStringLiteral("正在添加备份文件…"), QStringLiteral("取消"), 0,
                              static_cast<int>(files.size()) * 100, this);
     progress.setWindowModality(Qt::WindowModal);
@@ -291,6 +293,9 @@ void ArchiveWindow::addPaths(const QStringList& paths) {
     }
     progress.reset();
     model_->refresh();
+    if (wasEmpty) {
+        table_->resizeColumnsToContents();
+    }
     showCounts();
     QString report = QStringLiteral("添加了 %1 个备份文件：%2 条新记录，%3 条记录已在档案中。")
                          .arg(added)

@@ -1,6 +1,8 @@
 // rcparchive as scripts run it: its exit statuses, its output and its messages.
 #include <QCoreApplication>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +45,7 @@ class RcparchiveTest : public ::testing::Test {
         args.prepend(archive());
         args.prepend("--archive");
         QProcess process;
+        process.setWorkingDirectory(QString::fromStdString(scratch_.path().string()));
         if (prefix.isEmpty()) {
             process.start(RCPARCHIVE, args);
         } else {
@@ -193,6 +196,47 @@ TEST_F(RcparchiveTest, RecordsPastTheLimitAreNotedAsRcpdumpNotesThem) {
     EXPECT_NE(run.out.find("已知记录 3199 条"), std::string::npos) << run.out;
 }
 
+// After "--" a file named like an option is a file; before it, an unknown option.
+TEST_F(RcparchiveTest, AddTakesDoubleDashAsTheEndOfOptions) {
+    std::filesystem::copy_file(SAMPLE_BACKUP, scratch_.path() / "-x.rcp");
+    const Finished run = rcparchive({"add", "--", "-x.rcp"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("-x.rcp：新记录 36 条"), std::string::npos) << run.out;
+}
+
+// The log of an add whose output goes to a file holds every file finished before it was killed.
+TEST_F(RcparchiveTest, AKilledAddKeepsTheLogOfTheFilesItFinished) {
+    ASSERT_EQ(rcparchive({"add", backups() + "/demo.rcp"}).status, 0);
+    std::ofstream(scratch_.path() / "notes.txt") << "no backup\n";
+    {
+        // Holds the archive's write lock: the add waits at its third file.
+        QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", "holder");
+        holder.setDatabaseName(archive());
+        ASSERT_TRUE(holder.open());
+        ASSERT_TRUE(QSqlQuery(holder).exec("BEGIN IMMEDIATE"));
+
+        const std::string log = (scratch_.path() / "add.log").string();
+        QProcess adding;
+        adding.setStandardOutputFile(QString::fromStdString(log));
+        adding.setWorkingDirectory(QString::fromStdString(scratch_.path().string()));
+        adding.setReadChannel(QProcess::StandardError);
+        adding.start(RCPARCHIVE, {"--archive", archive(), "add", backups() + "/demo.rcp",
+                                  "notes.txt", backups() + "/old/damaged.rcp"});
+        QByteArray told;
+        // The second file's refusal is told after the first file's line was written.
+        while (!told.contains("notes.txt：") && adding.waitForReadyRead(30000)) {
+            told += adding.readAll();
+        }
+        adding.kill();
+        adding.waitForFinished(30000);
+        EXPECT_TRUE(told.contains("notes.txt：")) << told.toStdString();
+        std::ifstream written(log);
+        const std::string logged((std::istreambuf_iterator<char>(written)), {});
+        EXPECT_EQ(logged, backups().toStdString() + "/demo.rcp：早已在档案中\n");
+    }
+    QSqlDatabase::removeDatabase("holder");
+}
+
 // A script's log names the archive used; a mistyped configuration is refused, never replaced by
 // the private archive.
 TEST_F(RcparchiveTest, NamesTheArchiveItUsesAndRefusesAMistypedConfiguration) {
@@ -225,6 +269,10 @@ TEST_F(RcparchiveTest, WrongArgumentsAndMissingArchivesEndWithStatusTwo) {
         {},
         {"add"},
         {"list", "--from", "2026-13-01"},
+        {"list", "--from", "2026/11/18"},
+        {"list", "--from", "2026-11-18T00"},
+        {"list", "--to", "2026-1-18"},
+        {"add", "-x.rcp"},
         {"list", "--number", "abc"},
         {"list", "--sort"},
         {"list", "--mode", "auto"},
