@@ -81,7 +81,6 @@ void ArchiveConnection::openSqlite(ArchiveAccess access) {
                                   text(QDir::toNativeSeparators(folder)));
         }
     }
-    openedEmpty_ = !info.exists() || info.size() == 0;
     // Writing a WAL archive needs its folder too, for the journal beside it.
     openedReadOnly_ = info.exists() && (!writable(path) || !writable(folder));
     QSqlDatabase db = database();
@@ -107,6 +106,9 @@ void ArchiveConnection::openSqlite(ArchiveAccess access) {
     }
     // A file that is no database is refused by its name before anything else is asked of it.
     tableNames();
+    // Measured after the first read, which rolls back a creation that was cut short: such a file
+    // has no byte again.
+    openedEmpty_ = QFileInfo(path).size() == 0;
     // Settings of this connection only: none of them writes to the file.
     plain(QStringLiteral("PRAGMA foreign_keys = ON"));
     // Statement journals in memory: an add's many statements would otherwise each write a file.

@@ -35,8 +35,9 @@ class ArchiveConnection {
     // reading only.
     bool openedReadOnly() const { return openedReadOnly_; }
     // Whether the database held nothing of anyone when it was opened: a PostgreSQL database, or
-    // an SQLite file that was missing or had no byte. Only such a database may get the schema;
-    // an SQLite file with a database of no tables belongs to someone else.
+    // an SQLite file that was missing or had no byte (once a creation cut short was rolled back).
+    // Only such a database may get the schema; an SQLite file with a database of no tables belongs
+    // to someone else.
     bool openedEmpty() const { return openedEmpty_; }
     // Sets the journal and sync modes of an SQLite archive that may be written; called only
     // once the file is known to be an archive of ours, as both modes are written into it.
