@@ -30,7 +30,7 @@ constexpr int progressStep = 256;
 // A backup file as read once: its hash and size from all of it, and the start that the
 // import's scan takes.
 struct BackupContent {
-    QString name;
+    QString path;
     qint64 size = 0;
     QString sha256;
     std::vector<std::uint8_t> start;
@@ -41,7 +41,9 @@ struct BackupContent {
 BackupContent readBackup(const QString& path) {
     const std::filesystem::path file = fileSystemPath(path.toStdString());
     BackupContent content;
-    content.name = QFileInfo(path).fileName();
+    // Where the file came from, not only its name: the folder tells one day's backups from
+    // another's.
+    content.path = QFileInfo(path).absoluteFilePath();
     content.start.reserve(readLimit);
     QCryptographicHash hash(QCryptographicHash::Sha256);
     const std::error_code failure = readBackupFilePieces(file, [&](ByteBuffer piece) {
@@ -69,11 +71,14 @@ QByteArray rawRecord(const std::vector<std::uint8_t>& buffer, std::size_t index)
     return raw;
 }
 
+const char* undecodableReason(const ScanOutcome& scan) {
+    return scan.failure->kind == DecodeFailure::Kind::pastBuffer ? "文件在这条记录中间结束"
+                                                                 : "有数值超出它的栏宽";
+}
+
 std::string stoppedAtText(const ScanOutcome& scan) {
     const std::size_t number = scan.listed + 1;
-    const char* why = scan.failure->kind == DecodeFailure::Kind::pastBuffer
-                          ? "文件在这条记录中间结束"
-                          : "有数值超出它的栏宽";
+    const char* why = undecodableReason(scan);
     return "备份文件在第 " + std::to_string(number) + " 条记录（字节偏移 " +
            std::to_string(scan.listed * recordSize) + "）处损坏：" + why + "；只存入了它之前的 " +
            std::to_string(scan.listed) + " 条记录";
@@ -125,13 +130,23 @@ bool Archive::knowsBackup(const QString& sha256) const {
 AddOutcome Archive::addBackupFile(const QString& file, const AddProgress& progress) {
     requireWritable();
     const BackupContent content = readBackup(file);
+    CounterOnlyView view;
+    const ScanOutcome scan = scanRecords(content.start, scanTable_, view);
+    // A file without a single record is no backup to keep, whatever an older add made of it.
+    if (scan.listed == 0) {
+        if (scan.end == ScanOutcome::End::undecodable) {
+            throw OperatorFailure(std::string("不是备份文件：第 1 条记录无法解码（") +
+                                  undecodableReason(scan) + "），没有存入档案");
+        }
+        throw OperatorFailure(
+            "没有试验记录：文件开头没有记录标记，不是备份文件或是空的备份文件，"
+            "没有存入档案");
+    }
     AddOutcome outcome;
     if (knowsBackup(content.sha256)) {
         outcome.alreadyAdded = true;
         return outcome;
     }
-    CounterOnlyView view;
-    const ScanOutcome scan = scanRecords(content.start, scanTable_, view);
     if (scan.end == ScanOutcome::End::undecodable) {
         outcome.stoppedAt = stoppedAtText(scan);
     }
@@ -154,7 +169,7 @@ AddOutcome Archive::addBackupFile(const QString& file, const AddProgress& progre
     connection_->run(
         QStringLiteral("INSERT INTO backups (id, name, size, sha256, added_at, added_by,"
                        " new_records, known_records) VALUES (?, ?, ?, ?, ?, ?, 0, 0)"),
-        {backupId, content.name, content.size, content.sha256,
+        {backupId, content.path, content.size, content.sha256,
          QDateTime::currentDateTimeUtc().toString(Qt::ISODate), currentUserName()});
 
     const int rows = rowsPerStatement(location_.engine);

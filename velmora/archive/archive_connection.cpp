@@ -104,12 +104,12 @@ void ArchiveConnection::openSqlite(ArchiveAccess access) {
         throw OperatorFailure("无法打开试验记录档案 " + text(archiveName()) + "：" +
                               text(db.lastError().text()));
     }
-    if (!openedReadOnly_) {
-        // Only once the file is known to be an archive, or empty, is anything written to it.
-        tableNames();
-        plain(QStringLiteral("PRAGMA journal_mode = WAL"));
-        plain(QStringLiteral("PRAGMA synchronous = FULL"));
-    }
+    // A file that is no database is refused by its name before anything else is asked of it.
+    tableNames();
+    // Measured after the first read, which rolls back a creation that was cut short: such a file
+    // has no byte again.
+    openedEmpty_ = QFileInfo(path).size() == 0;
+    // Settings of this connection only: none of them writes to the file.
     plain(QStringLiteral("PRAGMA foreign_keys = ON"));
     // Statement journals in memory: an add's many statements would otherwise each write a file.
     plain(QStringLiteral("PRAGMA temp_store = MEMORY"));
@@ -132,6 +132,13 @@ void ArchiveConnection::openPostgres() {
     if (!db.open()) {
         throw OperatorFailure("无法连接试验记录档案 " + text(archiveName()) + "：" +
                               text(db.lastError().text().trimmed()));
+    }
+}
+
+void ArchiveConnection::prepareForWriting() const {
+    if (location_.engine == ArchiveLocation::Engine::sqlite && !openedReadOnly_) {
+        plain(QStringLiteral("PRAGMA journal_mode = WAL"));
+        plain(QStringLiteral("PRAGMA synchronous = FULL"));
     }
 }
 

@@ -12,8 +12,11 @@
 namespace velmora {
 
 enum class ArchiveAccess {
-    createWhenMissing,  // a missing SQLite archive is made, with its folder
-    existingOnly,       // a missing SQLite archive is a failure
+    // A missing SQLite archive is made, with its folder; a new empty database gets the schema.
+    createWhenMissing,
+    // Only an archive that is there is used: a missing or empty one is a failure, and nothing is
+    // made.
+    existingOnly,
 };
 
 // The archive's own database connection, opened on construction on either engine and closed on
@@ -31,6 +34,14 @@ class ArchiveConnection {
     // An SQLite archive that this user or its file system lets no one write; it was opened for
     // reading only.
     bool openedReadOnly() const { return openedReadOnly_; }
+    // Whether the database held nothing of anyone when it was opened: a PostgreSQL database, or
+    // an SQLite file that was missing or had no byte (once a creation cut short was rolled back).
+    // Only such a database may get the schema; an SQLite file with a database of no tables belongs
+    // to someone else.
+    bool openedEmpty() const { return openedEmpty_; }
+    // Sets the journal and sync modes of an SQLite archive that may be written; called only
+    // once the file is known to be an archive of ours, as both modes are written into it.
+    void prepareForWriting() const;
     // Whether records may be added: for PostgreSQL the user's privileges and the server's mode,
     // asked once the archive's tables exist.
     bool mayAdd() const;
@@ -62,6 +73,7 @@ class ArchiveConnection {
     ArchiveLocation location_;
     Registration registration_;
     bool openedReadOnly_ = false;
+    bool openedEmpty_ = true;
 };
 
 // The archive's write lock and transaction, rolled back unless committed. Two programs adding at

@@ -1,7 +1,8 @@
 #include "archive/archive_location.h"
 
 #include <QDir>
-#include <QSettings>
+#include <QFile>
+#include <QHash>
 #include <QStandardPaths>
 
 #include "system/operator_failure.h"
@@ -28,38 +29,147 @@ bool isKnownSslMode(const QString& mode) {
     return modes.contains(mode);
 }
 
-ArchiveLocation configuredArchiveLocation() {
-    QSettings settings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                           QStringLiteral("/velmora/velmora.conf"),
-                       QSettings::IniFormat);
-    settings.beginGroup(QStringLiteral("archive"));
-    const QString database = settings.value(QStringLiteral("database")).toString();
-    if (database.isEmpty()) {
-        // The data folder of "velmora", whichever of its programs asks.
-        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-        return ArchiveLocation::sqlite(data + QStringLiteral("/velmora/archive.sqlite"));
+namespace {
+
+const QStringList settingNames = {"host", "port", "database", "user", "sslmode"};
+
+// One setting as written, with the line it stands on.
+struct Setting {
+    QString value;
+    int line = 0;
+};
+
+class ConfigFailure {
+  public:
+    explicit ConfigFailure(const QString& file) : file_(QDir::toNativeSeparators(file)) {}
+    [[noreturn]] void at(int line, const QString& what) const {
+        throw OperatorFailure(
+            QStringLiteral("%1 第 %2 行：%3").arg(file_).arg(line).arg(what).toStdString());
+    }
+
+  private:
+    QString file_;
+};
+
+// The [archive] section's settings by name, and the line of its header; nothing without one.
+std::optional<std::pair<QHash<QString, Setting>, int>> readArchiveSection(const QString& file) {
+    QFile config(file);
+    if (!config.exists()) {
+        return std::nullopt;
+    }
+    if (!config.open(QIODevice::ReadOnly)) {
+        throw OperatorFailure("无法读取 " + QDir::toNativeSeparators(file).toStdString() + "：" +
+                              config.errorString().toStdString());
+    }
+    const ConfigFailure failure(file);
+    QHash<QString, Setting> settings;
+    int sectionLine = 0;
+    const QStringList lines = QString::fromUtf8(config.readAll()).split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        const int number = i + 1;
+        QString line = lines[i].trimmed();
+        if (i == 0 && line.startsWith(QChar(0xFEFF))) {
+            line = line.mid(1).trimmed();
+        }
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) ||
+            line.startsWith(QLatin1Char('#'))) {
+            continue;
+        }
+        if (line.startsWith(QLatin1Char('['))) {
+            if (line != QLatin1String("[archive]")) {
+                failure.at(number, QStringLiteral("未知的节 %1，只认识 [archive]").arg(line));
+            }
+            if (sectionLine != 0) {
+                failure.at(number,
+                           QStringLiteral("[archive] 写了两次（第 %1 行已有）").arg(sectionLine));
+            }
+            sectionLine = number;
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals <= 0) {
+            failure.at(number, QStringLiteral("看不懂这一行，应写成 名称=值"));
+        }
+        const QString name = line.left(equals).trimmed();
+        QString value = line.mid(equals + 1).trimmed();
+        if (sectionLine == 0) {
+            failure.at(number, QStringLiteral("“%1”不在任何节中，应写在 [archive] 之下").arg(name));
+        }
+        if (name == QLatin1String("password")) {
+            failure.at(number, QStringLiteral("不接受 password：密码不写在这里，请放在 ~/.pgpass、"
+                                              "libpq 的服务文件或 PGPASSWORD 中"));
+        }
+        if (!settingNames.contains(name)) {
+            failure.at(number, QStringLiteral("[archive] 中没有“%1”这一项（可用的有：%2）")
+                                   .arg(name, settingNames.join(QStringLiteral("、"))));
+        }
+        if (const auto earlier = settings.constFind(name); earlier != settings.constEnd()) {
+            failure.at(number,
+                       QStringLiteral("“%1”写了两次（第 %2 行已有）").arg(name).arg(earlier->line));
+        }
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) &&
+            value.endsWith(QLatin1Char('"'))) {
+            value = value.mid(1, value.size() - 2);
+        } else if (value.contains(QLatin1Char(','))) {
+            // Qt would read it as a list of values, and other programs may too.
+            failure.at(number, QStringLiteral("“%1”的值“%2”中有逗号，会被读作几个值；"
+                                              "一行只写一项，或把值放在双引号中")
+                                   .arg(name, value));
+        }
+        settings.insert(name, {value, number});
+    }
+    if (sectionLine == 0) {
+        return std::nullopt;
+    }
+    return std::pair{settings, sectionLine};
+}
+
+}  // namespace
+
+std::optional<ArchiveLocation> archiveLocationIn(const QString& configFile) {
+    const auto section = readArchiveSection(configFile);
+    if (!section) {
+        return std::nullopt;
+    }
+    const auto& [settings, sectionLine] = *section;
+    const ConfigFailure failure(configFile);
+    const Setting database = settings.value(QStringLiteral("database"));
+    if (database.value.isEmpty()) {
+        failure.at(database.line != 0 ? database.line : sectionLine,
+                   QStringLiteral("[archive] 需要 database：团队档案所在的 PostgreSQL 数据库"));
     }
     ArchiveLocation location;
     location.engine = ArchiveLocation::Engine::postgresql;
     PostgresArchive& server = location.postgres;
-    server.database = database;
-    server.host = settings.value(QStringLiteral("host")).toString();
-    server.user = settings.value(QStringLiteral("user")).toString();
-    server.sslmode = settings.value(QStringLiteral("sslmode")).toString();
-    bool portIsNumber = true;
-    const QVariant port = settings.value(QStringLiteral("port"));
-    if (port.isValid()) {
-        server.port = port.toString().toInt(&portIsNumber);
+    server.database = database.value;
+    server.host = settings.value(QStringLiteral("host")).value;
+    server.user = settings.value(QStringLiteral("user")).value;
+    if (const auto port = settings.constFind(QStringLiteral("port")); port != settings.constEnd()) {
+        bool isNumber = false;
+        server.port = port->value.toInt(&isNumber);
+        if (!isNumber || server.port <= 0 || server.port > 65535) {
+            failure.at(port->line, QStringLiteral("port 不是端口号：") + port->value);
+        }
     }
-    if (!portIsNumber || server.port <= 0 || server.port > 65535) {
-        throw OperatorFailure(
-            ("velmora.conf 中 [archive] 的 port 不是端口号：" + port.toString().toStdString()));
-    }
-    if (!server.sslmode.isEmpty() && !isKnownSslMode(server.sslmode)) {
-        throw OperatorFailure("velmora.conf 中 [archive] 的 sslmode 无效：" +
-                              server.sslmode.toStdString());
+    if (const auto sslmode = settings.constFind(QStringLiteral("sslmode"));
+        sslmode != settings.constEnd()) {
+        if (!isKnownSslMode(sslmode->value)) {
+            failure.at(sslmode->line, QStringLiteral("sslmode 无效：") + sslmode->value);
+        }
+        server.sslmode = sslmode->value;
     }
     return location;
+}
+
+ArchiveLocation configuredArchiveLocation() {
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                           QStringLiteral("/velmora/velmora.conf");
+    if (std::optional<ArchiveLocation> location = archiveLocationIn(config)) {
+        return *location;
+    }
+    // The data folder of "velmora", whichever of its programs asks.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return ArchiveLocation::sqlite(data + QStringLiteral("/velmora/archive.sqlite"));
 }
 
 }  // namespace velmora

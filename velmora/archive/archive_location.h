@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace velmora {
 
 // A team archive on a PostgreSQL server. No password: libpq finds it itself (~/.pgpass, its
@@ -32,5 +34,11 @@ bool isKnownSslMode(const QString& mode);
 // The archive velmora.conf names ([archive] host, port, database, user, sslmode), else
 // archive.sqlite in the user's data folder. Throws OperatorFailure for a setting it cannot use.
 ArchiveLocation configuredArchiveLocation();
+
+// The archive a configuration file names, read strictly: a missing file, or one without an
+// [archive] section, names none. Anything it cannot take for sure (another section or key, a
+// key given twice, a value with a comma, a password) is refused with the file and the line, so
+// that a slip never sends the records to another archive than the one meant.
+std::optional<ArchiveLocation> archiveLocationIn(const QString& configFile);
 
 }  // namespace velmora

@@ -38,11 +38,18 @@ void createSchema(const ArchiveConnection& connection) {
 
 }  // namespace
 
-void prepareArchiveSchema(const ArchiveConnection& connection) {
+void prepareArchiveSchema(const ArchiveConnection& connection, ArchiveAccess access) {
     const QStringList names = connection.tableNames();
     if (names.isEmpty()) {
+        if (!connection.openedEmpty()) {
+            connection.failNotAnArchive();
+        }
+        if (access == ArchiveAccess::existingOnly) {
+            throw OperatorFailure("试验记录档案 " + connection.archiveName().toStdString() +
+                                  " 是空的：还没有添加过备份文件");
+        }
         createSchema(connection);
-        prepareArchiveSchema(connection);
+        prepareArchiveSchema(connection, access);
         return;
     }
     if (!names.contains(QStringLiteral("archive_info"))) {
@@ -67,6 +74,7 @@ void prepareArchiveSchema(const ArchiveConnection& connection) {
                               std::to_string(archiveSchemaVersion) +
                               " 新；请使用较新的 Velmora。档案没有改动");
     }
+    connection.prepareForWriting();
 }
 
 }  // namespace velmora

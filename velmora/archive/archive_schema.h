@@ -3,15 +3,16 @@
 namespace velmora {
 
 class ArchiveConnection;
+enum class ArchiveAccess;
 
 inline constexpr int archiveSchemaVersion = 1;
 
 // The text of schema.sql, built into the program.
 extern const char* const archiveSchemaSql;
 
-// Makes sure the connection leads to an archive this program can use: an empty database gets the
-// schema; anything else that is no archive, or an archive of a newer version, is refused
-// unchanged (OperatorFailure).
-void prepareArchiveSchema(const ArchiveConnection& connection);
+// Makes sure the connection leads to an archive this program can use, writing nothing before it
+// knows: an empty database gets the schema when `access` allows it to be made; anything else
+// that is no archive, or an archive of a newer version, is refused unchanged (OperatorFailure).
+void prepareArchiveSchema(const ArchiveConnection& connection, ArchiveAccess access);
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -16,8 +17,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <random>
 
 #include "archive/archive.h"
+#include "archive/import_archiving.h"
 #include "record/record_encoder.h"
 #include "support/postgres_server.h"
 #include "support/scratch_folder.h"
@@ -167,7 +171,8 @@ class ArchiveCases : public ::testing::TestWithParam<Engine> {
         return {"--postgres", p.host, QString::number(p.port), p.database, p.user};
     }
 
-    // rcparchive on this archive: named by --archive, or configured in velmora.conf.
+    // rcparchive on this archive: named by --archive, or configured in velmora.conf; its
+    // standard error, then its standard output.
     int rcparchive(QStringList args, QString& output) const {
         QProcess process;
         if (GetParam() == Engine::sqlite) {
@@ -187,8 +192,9 @@ class ArchiveCases : public ::testing::TestWithParam<Engine> {
         }
         process.start(RCPARCHIVE, args);
         process.waitForFinished(120000);
+        // The messages first: what was listed or checked stays at the end.
         output =
-            QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+            QString::fromUtf8(process.readAllStandardError() + process.readAllStandardOutput());
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
 
@@ -217,11 +223,29 @@ TEST_P(ArchiveCases, TheSameTestInSeveralBackupsIsStoredOnce) {
     secondTest.numberPart2 = 1;
     const auto found = archive.findRecords(secondTest, {}, 0, 10);
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].backupName, "first.rcp");
+    EXPECT_EQ(found[0].backupName(), "first.rcp");
     const ArchiveCheck check = archive.check();
     EXPECT_EQ(check.backups, 3);
     EXPECT_EQ(check.links, 9);
     EXPECT_TRUE(check.problems.isEmpty()) << check.problems.join('\n').toStdString();
+}
+
+TEST_P(ArchiveCases, ABackupKeepsItsFolderAndNamesStoredBeforeStillRead) {
+    Archive archive(location_, Archive::Access::createWhenMissing);
+    std::filesystem::create_directory(scratch_.path() / "第二天");
+    const QString file = backup("第二天/day.rcp", numbered(0, 2));
+    archive.addBackupFile(file);
+    std::vector<ArchivedRecord> found = archive.findRecords({}, {}, 0, 10);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].backupPath, QFileInfo(file).absoluteFilePath());
+    EXPECT_EQ(found[0].backupName(), "day.rcp");
+
+    // As an archive of before holds it: the file's name alone.
+    execute("UPDATE backups SET name = 'old.rcp'");
+    found = archive.findRecords({}, {}, 0, 10);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].backupPath, "old.rcp");
+    EXPECT_EQ(found[0].backupName(), "old.rcp");
 }
 
 TEST_P(ArchiveCases, AFileAddedBeforeIsKnownByItsHashUnderAnyName) {
@@ -320,6 +344,89 @@ TEST_P(ArchiveCases, AForeignDatabaseIsNamedAndLeftAlone) {
     if (GetParam() == Engine::postgresql) {
         execute("SELECT name FROM customers");
     }
+}
+
+// Every way into the archive, given something that is not an archive of ours: each must refuse
+// it by name and leave every byte of it as it was.
+TEST_P(ArchiveCases, NothingIsWrittenToAForeignFileByAnyWayIn) {
+    struct Foreign {
+        const char* name;
+        std::function<void()> make;
+        bool sqliteOnly;
+    };
+    const auto writeFile = [](const QString& file, const std::string& bytes) {
+        std::ofstream(file.toStdString(), std::ios::binary) << bytes;
+    };
+    const Foreign foreigns[] = {
+        {"another program's database",
+         [this] {
+             executeAll({"CREATE TABLE customers (name TEXT)",
+                         "INSERT INTO customers (name) VALUES ('Wang')"});
+         },
+         false},
+        // A database with no table is still another program's file, unlike a file of no byte.
+        {"a database without tables", [this] { executeAll({"PRAGMA user_version = 7"}); }, true},
+        {"a text file", [&] { writeFile(location_.sqliteFile, "the operator's notes\n"); }, true},
+        {"random bytes",
+         [&] {
+             std::mt19937 random(25);
+             std::string bytes(65536, '\0');
+             for (char& byte : bytes) {
+                 byte = static_cast<char>(random());
+             }
+             writeFile(location_.sqliteFile, bytes);
+         },
+         true},
+    };
+    const QString backupFile = backup("day.rcp", numbered(0, 3));
+    const QStringList ways[] = {{"add", backupFile}, {"list"}, {"check"}, {"import"}};
+    int made = 0;
+    for (const Foreign& foreign : foreigns) {
+        if (foreign.sqliteOnly && GetParam() != Engine::sqlite) {
+            continue;
+        }
+        for (const QStringList& way : ways) {
+            const std::string label = std::string(foreign.name) + " × " + way.front().toStdString();
+            if (GetParam() == Engine::sqlite) {
+                location_.sqliteFile =
+                    path(scratch_.path() / ("foreign-" + std::to_string(++made) + ".sqlite"));
+            } else {
+                database_ = server_->newDatabase();
+                location_.postgres.database = QString::fromStdString(database_);
+            }
+            foreign.make();
+            const QByteArray before = contentDigest();
+
+            QString said;
+            if (way.front() == "import") {
+                said = archiveImportedFile(backupFile, [this] { return location_; }).value_or("");
+            } else {
+                EXPECT_EQ(rcparchive(way, said), 2) << label;
+            }
+            EXPECT_TRUE(said.contains(location_.describe() + " 不是试验记录档案，不会改动它"))
+                << label << ": " << said.toStdString();
+            EXPECT_EQ(contentDigest(), before) << label;
+        }
+    }
+}
+
+// An empty database is searched and checked without being made an archive; an add makes it one.
+TEST_P(ArchiveCases, AnEmptyDatabaseIsOnlyMadeAnArchiveByAnAdd) {
+    if (GetParam() == Engine::sqlite) {
+        std::ofstream(location_.sqliteFile.toStdString(), std::ios::binary);
+    }
+    const QByteArray empty = contentDigest();
+    for (const QString command : {"list", "check"}) {
+        QString said;
+        EXPECT_EQ(rcparchive({command}, said), 2) << command.toStdString();
+        EXPECT_TRUE(said.contains(location_.describe() + " 是空的：还没有添加过备份文件"))
+            << command.toStdString() << ": " << said.toStdString();
+        EXPECT_EQ(contentDigest(), empty) << command.toStdString();
+    }
+    QString said;
+    EXPECT_EQ(rcparchive({"add", backup("day.rcp", numbered(0, 3))}, said), 0)
+        << said.toStdString();
+    EXPECT_EQ(Archive(location_, Archive::Access::existingOnly).countRecords({}), 3);
 }
 
 TEST_P(ArchiveCases, ANewerArchiveIsRefusedAndNotChanged) {
@@ -452,7 +559,7 @@ TEST_P(ArchiveCases, AKilledAddLeavesTheArchiveAsBefore) {
     EXPECT_TRUE(output.endsWith("完好\n")) << output.toStdString();
     QString listed;
     EXPECT_EQ(rcparchive({"list", "--number", "-4"}, listed), 0);
-    EXPECT_TRUE(listed.isEmpty()) << listed.toStdString();
+    EXPECT_EQ(listed, "rcparchive: 试验记录档案：" + location_.describe() + "\n");
 }
 
 TEST_P(ArchiveCases, AFullDiskFailsTheAddAndLeavesTheArchiveWhole) {
@@ -510,6 +617,54 @@ TEST_P(ArchiveCases, AFullDiskFailsTheAddAndLeavesTheArchiveWhole) {
     EXPECT_EQ(check.backups, 1);
     EXPECT_TRUE(check.problems.isEmpty()) << check.problems.join('\n').toStdString();
     EXPECT_EQ(archive.countRecords({}), 36);
+}
+
+// velmora.conf as operators mistype it: everything not surely meant is refused at its line.
+TEST(ArchiveConfiguration, IsReadStrictlyAndRefusedAtTheLineOfAnySlip) {
+    testing::ScratchFolder scratch;
+    const QString file = QString::fromStdString((scratch.path() / "velmora.conf").string());
+    EXPECT_FALSE(archiveLocationIn(file)) << "no file names no archive";
+
+    struct Refused {
+        const char* text;
+        int line;
+        const char* told;
+    };
+    const Refused refused[] = {
+        {"[Archive]\ndatabase=velmora\n", 1, "未知的节 [Archive]，只认识 [archive]"},
+        {"; team archive\ndatabase=velmora\n", 2, "“database”不在任何节中"},
+        {"[archive]\ndatabase=velmora, host=db\n", 2, "“database”的值“velmora, host=db”中有逗号"},
+        {"[archive]\ndatabase=velmora\npassword=secret\n", 3, "不接受 password"},
+        {"[archive]\ndatbase=velmora\n", 2, "[archive] 中没有“datbase”这一项"},
+        {"[archive]\nhost=db\n", 1, "[archive] 需要 database"},
+        {"[archive]\ndatabase=velmora\nport=54x\n", 3, "port 不是端口号：54x"},
+        {"[archive]\ndatabase=velmora\nsslmode=strict\n", 3, "sslmode 无效：strict"},
+        {"[archive]\ndatabase=a\n\ndatabase=b\n", 4, "“database”写了两次（第 2 行已有）"},
+        {"[archive]\ndatabase=velmora\n[archive]\n", 3, "[archive] 写了两次"},
+        {"[archive]\nhost db\n", 2, "看不懂这一行"},
+    };
+    for (const Refused& slip : refused) {
+        std::ofstream(file.toStdString(), std::ios::trunc) << slip.text;
+        try {
+            archiveLocationIn(file);
+            ADD_FAILURE() << slip.text << "was taken";
+        } catch (const OperatorFailure& failure) {
+            const QString said = QString::fromUtf8(failure.what());
+            EXPECT_TRUE(said.startsWith(file + QStringLiteral(" 第 %1 行：").arg(slip.line) +
+                                        QString::fromUtf8(slip.told)))
+                << slip.text << said.toStdString();
+        }
+    }
+
+    std::ofstream(file.toStdString(), std::ios::trunc)
+        << "# the lab's server\n[archive]\nhost = /run/postgresql\nport=5433\n"
+           "database=\"velmora,2026\"\nuser=operator\nsslmode=disable\n";
+    const std::optional<ArchiveLocation> location = archiveLocationIn(file);
+    ASSERT_TRUE(location);
+    EXPECT_EQ(location->describe(), "postgresql://operator@/run/postgresql:5433/velmora,2026");
+    EXPECT_EQ(location->postgres.sslmode, "disable");
+    std::ofstream(file.toStdString(), std::ios::trunc) << "; nothing configured yet\n";
+    EXPECT_FALSE(archiveLocationIn(file));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ArchiveCases,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QString>
 
 #include <array>
@@ -32,8 +33,12 @@ TypedFields typedFields(const TestRecord& record);
 // One record as a search of the archive gives it.
 struct ArchivedRecord {
     qint64 id = 0;
-    QByteArray raw;      // the 40 bytes as they were read
-    QString backupName;  // the backup file that first brought it
+    QByteArray raw;  // the 40 bytes as they were read
+    // The backup file that first brought it, as it was added: its full path, or only its name in
+    // an archive made before the folder was kept.
+    QString backupPath;
+    // The backup's file name alone, as lists show it.
+    QString backupName() const { return QFileInfo(backupPath).fileName(); }
 };
 
 // Decodes archived records with the import's decoder, into display texts as the record list and

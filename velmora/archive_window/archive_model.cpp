@@ -1,5 +1,7 @@
 #include "archive_window/archive_model.h"
 
+#include <QDir>
+
 #include <limits>
 
 #include "system/operator_failure.h"
@@ -85,7 +87,8 @@ const ArchiveModel::Row* ArchiveModel::rowAt(int row) const {
                         shown.texts << QString();
                     }
                 }
-                shown.texts << archived.backupName;
+                shown.texts << archived.backupName();
+                shown.backupPath = QDir::toNativeSeparators(archived.backupPath);
                 page.push_back(std::move(shown));
             }
         } catch (const OperatorFailure&) {
@@ -112,11 +115,18 @@ QStringList ArchiveModel::rowTexts(int row) const {
 }
 
 QVariant ArchiveModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid()) {
+    if (!index.isValid()) {
+        return {};
+    }
+    const bool backupPath = role == Qt::ToolTipRole && index.column() == columns - 1;
+    if (role != Qt::DisplayRole && !backupPath) {
         return {};
     }
     const Row* shown = rowAt(index.row());
-    return shown ? shown->texts.value(index.column()) : QVariant();
+    if (shown == nullptr) {
+        return {};
+    }
+    return backupPath ? shown->backupPath : shown->texts.value(index.column());
 }
 
 QVariant ArchiveModel::headerData(int section, Qt::Orientation orientation, int role) const {

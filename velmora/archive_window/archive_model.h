@@ -44,6 +44,7 @@ class ArchiveModel final : public QAbstractTableModel {
     struct Row {
         std::optional<TestRecord> record;
         QStringList texts;
+        QString backupPath;  // the backup column's tool tip
     };
     using Page = std::vector<Row>;
     const Row* rowAt(int row) const;

@@ -25,6 +25,7 @@
 #include "archive/archive.h"
 #include "archive_window/archive_model.h"
 #include "desktop/toolkit.h"
+#include "record/backup_import.h"
 #include "record/record_texts.h"
 #include "report/report_batch.h"
 #include "report/report_failure.h"
@@ -69,6 +70,7 @@ ArchiveWindow::ArchiveWindow(Toolkit& toolkit, const std::function<ArchiveLocati
     setAcceptDrops(true);
     try {
         location_ = location();
+        setWindowTitle(QStringLiteral("试验记录档案 — ") + location_.describe());
         archive_ = std::make_unique<Archive>(location_, Archive::Access::createWhenMissing);
     } catch (const OperatorFailure& failure) {
         unavailable_ = text(failure);
@@ -245,6 +247,8 @@ void ArchiveWindow::addPaths(const QStringList& paths) {
         const std::vector<QString> found = backupFilesIn(path);
         files.insert(files.end(), found.begin(), found.end());
     }
+    // Columns sized on an empty archive fit only their headers.
+    const bool wasEmpty = model_->total() == 0;
     QProgressDialog progress(QStringLiteral("正在添加备份文件…"), QStringLiteral("取消"), 0,
                              static_cast<int>(files.size()) * 100, this);
     progress.setWindowModality(Qt::WindowModal);
@@ -276,6 +280,10 @@ void ArchiveWindow::addPaths(const QStringList& paths) {
                 problems << QDir::toNativeSeparators(files[i]) + QStringLiteral("：") +
                                 QString::fromStdString(*outcome.stoppedAt);
             }
+            if (outcome.moreRecordsIgnored) {
+                problems << QDir::toNativeSeparators(files[i]) + QStringLiteral("：") +
+                                QString::fromStdString(moreRecordsIgnoredText());
+            }
         } catch (const ArchiveAddCancelled&) {
             cancelled = true;
         } catch (const OperatorFailure& failure) {
@@ -285,6 +293,9 @@ void ArchiveWindow::addPaths(const QStringList& paths) {
     }
     progress.reset();
     model_->refresh();
+    if (wasEmpty) {
+        table_->resizeColumnsToContents();
+    }
     showCounts();
     QString report = QStringLiteral("添加了 %1 个备份文件：%2 条新记录，%3 条记录已在档案中。")
                          .arg(added)

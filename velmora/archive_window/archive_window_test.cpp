@@ -48,12 +48,18 @@ class ArchiveWindowTest : public ::testing::Test {
 };
 
 TEST_F(ArchiveWindowTest, AddsFindsAndExportsTheSample) {
+    EXPECT_EQ(window_.windowTitle(), "试验记录档案 — " + inScratch("archive.sqlite"));
     toolkit_.filesChoices.push_back({SAMPLE_BACKUP});
     click("添加备份文件…");
     ASSERT_FALSE(toolkit_.notices.isEmpty());
     EXPECT_EQ(toolkit_.notices.takeLast(),
               "添加了 1 个备份文件：36 条新记录，0 条记录已在档案中。");
     EXPECT_EQ(counts(), "共 36 条记录，显示 36 条");
+    // Columns sized on the empty archive are sized again: the time stamps show whole.
+    const auto* table = window_.findChild<QTableView*>();
+    const QString time = table->model()->index(0, 1).data().toString();
+    EXPECT_GE(table->columnWidth(1), table->fontMetrics().horizontalAdvance(time))
+        << time.toStdString();
 
     window_.findChild<QLineEdit*>()->setText("3-");
     EXPECT_EQ(counts(), "共 36 条记录，显示 4 条");

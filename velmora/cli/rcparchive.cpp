@@ -7,6 +7,7 @@
 
 #include "archive/archive.h"
 #include "cli/command_line.h"
+#include "record/backup_import.h"
 #include "record/csv_field.h"
 #include "record/record_texts.h"
 #include "system/operator_failure.h"
@@ -24,7 +25,8 @@ const char* const usage =
     "把触摸屏备份文件（.rcp）中的试验记录存入 Velmora 的试验记录档案（每次试验只存一次，\n"
     "不论有多少个备份文件含有它），并从档案中查找。\n"
     "\n"
-    "  add 文件|文件夹…     添加备份文件；文件夹则添加其中及其下各层的全部 *.rcp 文件。每个文件\n"
+    "  add [--] 文件|文件夹…\n"
+    "                      添加备份文件；文件夹则添加其中及其下各层的全部 *.rcp 文件。每个文件\n"
     "                      要么整个存入，要么不存；以前添加过的文件（SHA-256 相同）跳过。损坏的\n"
     "                      文件存入损坏处之前的记录，与 Velmora 的记录列表相同。\n"
     "  list                列出档案中的记录，最早的试验在前：试验编号、日期和时间、试验方式、\n"
@@ -78,6 +80,8 @@ struct Arguments {
 // Nothing, with the reason in `error`, for arguments that cannot be used.
 std::optional<Arguments> parseArguments(std::span<const std::string> args, std::string& error) {
     Arguments parsed;
+    // After "--" every argument of add is a file, even one named like an option.
+    bool addOptionsEnded = false;
     std::size_t i = 0;
     const auto optionValue = [&](const std::string& option) -> std::optional<std::string> {
         if (i + 1 >= args.size()) {
@@ -100,12 +104,16 @@ std::optional<Arguments> parseArguments(std::span<const std::string> args, std::
                 error = "未知的命令或选项：" + arg;
                 return std::nullopt;
             }
-        } else if (parsed.command == "add") {
+        } else if (parsed.command == "add" && arg == "--" && !addOptionsEnded) {
+            addOptionsEnded = true;
+        } else if (parsed.command == "add" && (addOptionsEnded || !arg.starts_with('-'))) {
             parsed.operands.push_back(arg);
         } else if (parsed.command == "list" && (arg == "--from" || arg == "--to")) {
             const auto value = optionValue(arg);
-            const QDate day =
-                value ? QDate::fromString(QString::fromStdString(*value), Qt::ISODate) : QDate();
+            // Exactly YYYY-MM-DD: Qt's ISO reading would also take 2026/11/18 and a time.
+            const QDate day = value ? QDate::fromString(QString::fromStdString(*value),
+                                                        QStringLiteral("yyyy-MM-dd"))
+                                    : QDate();
             if (!day.isValid()) {
                 error = arg + " 需要写成 YYYY-MM-DD 的日期";
                 return std::nullopt;
@@ -162,17 +170,21 @@ int addFiles(Archive& archive, const Arguments& arguments, std::ostream& out, st
             const std::string name = file.toStdString();
             try {
                 const AddOutcome added = archive.addBackupFile(file);
+                // Each line as soon as its file is done: a killed add still leaves its log.
                 if (added.alreadyAdded) {
-                    out << name << "：早已在档案中\n";
+                    out << name << "：早已在档案中" << std::endl;
                     continue;
                 }
                 out << name << "：新记录 " << added.newRecords << " 条，已知记录 "
-                    << added.knownRecords << " 条\n";
+                    << added.knownRecords << " 条" << std::endl;
                 newRecords += added.newRecords;
                 knownRecords += added.knownRecords;
                 if (added.stoppedAt) {
                     ++failed;
                     err << "rcparchive: " << name << "：" << *added.stoppedAt << '\n';
+                }
+                if (added.moreRecordsIgnored) {
+                    err << "rcparchive: " << name << "：" << moreRecordsIgnoredText() << '\n';
                 }
             } catch (const OperatorFailure& failure) {
                 ++failed;
@@ -215,7 +227,7 @@ int listRecords(Archive& archive, const Arguments& arguments, std::ostream& out)
             if (!record) {
                 continue;
             }
-            const std::string backup = archived.backupName.toStdString();
+            const std::string backup = archived.backupName().toStdString();
             if (arguments.csv) {
                 for (std::size_t c = 1; c < columnCount; ++c) {
                     out << (c == 1 ? "" : ",") << csvField(record->columns[c]);
@@ -268,6 +280,8 @@ int runRcparchive(std::span<const std::string> args, std::ostream& out, std::ost
             arguments->archive
                 ? ArchiveLocation::sqlite(QString::fromStdString(*arguments->archive))
                 : configured();
+        // A script's log tells which archive it went to, whatever the configuration said.
+        err << "rcparchive: 试验记录档案：" << location.describe().toStdString() << '\n';
         Archive archive(location, arguments->command == "add" ? Archive::Access::createWhenMissing
                                                               : Archive::Access::existingOnly);
         if (arguments->command == "add") {

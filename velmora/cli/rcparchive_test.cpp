@@ -1,6 +1,8 @@
 // rcparchive as scripts run it: its exit statuses, its output and its messages.
 #include <QCoreApplication>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "record/record_encoder.h"
 #include "support/scratch_folder.h"
@@ -42,6 +45,7 @@ class RcparchiveTest : public ::testing::Test {
         args.prepend(archive());
         args.prepend("--archive");
         QProcess process;
+        process.setWorkingDirectory(QString::fromStdString(scratch_.path().string()));
         if (prefix.isEmpty()) {
             process.start(RCPARCHIVE, args);
         } else {
@@ -136,11 +140,139 @@ TEST_F(RcparchiveTest, AnythingButARegularFileIsRefusedAtOnce) {
     }
 }
 
+// A file without a single record is no backup: it is refused by name, nothing of it is stored,
+// and the files after it are still added.
+TEST_F(RcparchiveTest, AFileWithoutRecordsIsRefusedAndTheOthersGoOn) {
+    std::vector<RecordFields> undecodable(2);
+    undecodable[0].hour = 100;
+    std::string random(1 << 20, '\0');
+    std::mt19937 generator(25);
+    for (char& byte : random) {
+        byte = static_cast<char>(generator());
+    }
+    const auto bytesOf = [](const std::vector<std::uint8_t>& bytes) {
+        return std::string(bytes.begin(), bytes.end());
+    };
+    struct NotABackup {
+        const char* name;
+        std::string bytes;
+        const char* told;
+    };
+    const NotABackup inputs[] = {
+        {"empty.rcp", "", "没有试验记录：文件开头没有记录标记"},
+        {"notes.txt", "试验记录：12-345 良好\n", "没有试验记录：文件开头没有记录标记"},
+        {"random.bin", random, "没有试验记录：文件开头没有记录标记"},
+        {"no-backup.rcp", bytesOf(backupFileBytes({})), "没有试验记录：文件开头没有记录标记"},
+        {"bad-first.rcp", bytesOf(backupFileBytes(undecodable)),
+         "不是备份文件：第 1 条记录无法解码（有数值超出它的栏宽）"},
+    };
+    for (const NotABackup& input : inputs) {
+        const std::string file = (scratch_.path() / input.name).string();
+        std::ofstream(file, std::ios::binary) << input.bytes;
+        const Finished run =
+            rcparchive({"add", QString::fromStdString(file), backups() + "/demo.rcp"});
+        EXPECT_EQ(run.status, 1) << input.name << ": " << run.err;
+        EXPECT_NE(run.err.find("rcparchive: " + file + "：" + input.told), std::string::npos)
+            << input.name << ": " << run.err;
+        EXPECT_EQ(run.out.find(file), std::string::npos) << input.name << ": " << run.out;
+        EXPECT_NE(run.out.find("共 2 个文件"), std::string::npos) << input.name << ": " << run.out;
+    }
+    const Finished check = rcparchive({"check"});
+    EXPECT_NE(check.out.find("备份文件：1\n"), std::string::npos) << check.out;
+}
+
+TEST_F(RcparchiveTest, RecordsPastTheLimitAreNotedAsRcpdumpNotesThem) {
+    const auto bytes = backupFileBytes(std::vector<RecordFields>(3201));
+    const std::string file = (scratch_.path() / "full.rcp").string();
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    const Finished run = rcparchive({"add", QString::fromStdString(file)});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("rcparchive: " + file +
+                           "：文件中的记录超过 3200 条；第 3200 条之后的记录被忽略\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.out.find("已知记录 3199 条"), std::string::npos) << run.out;
+}
+
+// After "--" a file named like an option is a file; before it, an unknown option.
+TEST_F(RcparchiveTest, AddTakesDoubleDashAsTheEndOfOptions) {
+    std::filesystem::copy_file(SAMPLE_BACKUP, scratch_.path() / "-x.rcp");
+    const Finished run = rcparchive({"add", "--", "-x.rcp"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("-x.rcp：新记录 36 条"), std::string::npos) << run.out;
+}
+
+// The log of an add whose output goes to a file holds every file finished before it was killed.
+TEST_F(RcparchiveTest, AKilledAddKeepsTheLogOfTheFilesItFinished) {
+    ASSERT_EQ(rcparchive({"add", backups() + "/demo.rcp"}).status, 0);
+    std::ofstream(scratch_.path() / "notes.txt") << "no backup\n";
+    {
+        // Holds the archive's write lock: the add waits at its third file.
+        QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", "holder");
+        holder.setDatabaseName(archive());
+        ASSERT_TRUE(holder.open());
+        ASSERT_TRUE(QSqlQuery(holder).exec("BEGIN IMMEDIATE"));
+
+        const std::string log = (scratch_.path() / "add.log").string();
+        QProcess adding;
+        adding.setStandardOutputFile(QString::fromStdString(log));
+        adding.setWorkingDirectory(QString::fromStdString(scratch_.path().string()));
+        adding.setReadChannel(QProcess::StandardError);
+        adding.start(RCPARCHIVE, {"--archive", archive(), "add", backups() + "/demo.rcp",
+                                  "notes.txt", backups() + "/old/damaged.rcp"});
+        QByteArray told;
+        // The second file's refusal is told after the first file's line was written.
+        while (!told.contains("notes.txt：") && adding.waitForReadyRead(30000)) {
+            told += adding.readAll();
+        }
+        adding.kill();
+        adding.waitForFinished(30000);
+        EXPECT_TRUE(told.contains("notes.txt：")) << told.toStdString();
+        std::ifstream written(log);
+        const std::string logged((std::istreambuf_iterator<char>(written)), {});
+        EXPECT_EQ(logged, backups().toStdString() + "/demo.rcp：早已在档案中\n");
+    }
+    QSqlDatabase::removeDatabase("holder");
+}
+
+// A script's log names the archive used; a mistyped configuration is refused, never replaced by
+// the private archive.
+TEST_F(RcparchiveTest, NamesTheArchiveItUsesAndRefusesAMistypedConfiguration) {
+    const Finished named = rcparchive({"add", backups() + "/demo.rcp"});
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(named.err, "rcparchive: 试验记录档案：" + archive().toStdString() + "\n");
+
+    const auto config = scratch_.path() / "config" / "velmora";
+    std::filesystem::create_directories(config);
+    std::ofstream(config / "velmora.conf") << "[archive]\ndatabase=velmora, host=db\n";
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(config.parent_path().string()));
+    environment.insert("XDG_DATA_HOME",
+                       QString::fromStdString((scratch_.path() / "data").string()));
+    process.setProcessEnvironment(environment);
+    process.start(RCPARCHIVE, {"add", backups() + "/demo.rcp"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_EQ(
+        process.readAllStandardError().toStdString(),
+        "rcparchive: " + (config / "velmora.conf").string() +
+            " 第 2 行：“database”的值“velmora, host=db”中有逗号，会被读作几个值；一行只写一项，"
+            "或把值放在双引号中\n");
+    EXPECT_FALSE(std::filesystem::exists(scratch_.path() / "data"));
+}
+
 TEST_F(RcparchiveTest, WrongArgumentsAndMissingArchivesEndWithStatusTwo) {
     const QStringList wrong[] = {
         {},
         {"add"},
         {"list", "--from", "2026-13-01"},
+        {"list", "--from", "2026/11/18"},
+        {"list", "--from", "2026-11-18T00"},
+        {"list", "--to", "2026-1-18"},
+        {"add", "-x.rcp"},
         {"list", "--number", "abc"},
         {"list", "--sort"},
         {"list", "--mode", "auto"},

@@ -137,8 +137,7 @@ int dumpRecords(std::span<const std::uint8_t> buffer, const DumpOptions& options
         return dumpStoppedAtBadRecord;
     }
     if (outcome.moreRecordsIgnored) {
-        err << "rcpdump: 文件中的记录超过 " << maxRecords << " 条；第 " << maxRecords
-            << " 条之后的记录被忽略\n";
+        err << "rcpdump: " << moreRecordsIgnoredText() << '\n';
     }
     return dumpOk;
 }

@@ -164,6 +164,11 @@ std::string backupReadFailureText(const std::filesystem::path& file,
     return "无法读取 " + utf8Path(file) + "：" + systemReason(failure);
 }
 
+std::string moreRecordsIgnoredText() {
+    return "文件中的记录超过 " + std::to_string(maxRecords) + " 条；第 " +
+           std::to_string(maxRecords) + " 条之后的记录被忽略";
+}
+
 void keepFileStart(std::vector<std::uint8_t>& fileStart, ByteBuffer piece) {
     const std::size_t wanted = std::min(piece.size(), readLimit - fileStart.size());
     fileStart.insert(fileStart.end(), piece.begin(),

@@ -67,6 +67,9 @@ std::optional<std::vector<std::uint8_t>> readBackupFile(const std::filesystem::p
 std::string backupReadFailureText(const std::filesystem::path& file,
                                   const std::error_code& failure);
 
+// The note that records past the 3200th of a file were left out, as every program gives it.
+std::string moreRecordsIgnoredText();
+
 // Adds to `fileStart` what of a piece read next lies within the first readLimit bytes of its file.
 void keepFileStart(std::vector<std::uint8_t>& fileStart, ByteBuffer piece);
 
