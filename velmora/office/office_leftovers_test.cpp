@@ -10,6 +10,7 @@
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,7 +69,8 @@ pid_t officeMentioning(const std::string& text) {
     return 0;
 }
 
-// The socket files a process listens on, from the kernel's table of local sockets.
+// The socket files a process listens on, from the kernel's table of local sockets of the
+// process's own network namespace, named as the process sees them.
 std::set<fs::path> socketFilesOf(pid_t process) {
     std::set<std::string> inodes;
     std::error_code error;
@@ -81,7 +83,7 @@ std::set<fs::path> socketFilesOf(pid_t process) {
         }
     }
     std::set<fs::path> files;
-    std::istringstream table(fileText("/proc/net/unix"));
+    std::istringstream table(fileText("/proc/" + std::to_string(process) + "/net/unix"));
     for (std::string line; std::getline(table, line);) {
         std::istringstream fields(line);
         std::string skipped, inode, file;
@@ -93,6 +95,27 @@ std::set<fs::path> socketFilesOf(pid_t process) {
         }
     }
     return files;
+}
+
+// Whether a user other than ours may connect to the socket file: tried as the user nobody.
+bool nobodyCanConnect(const fs::path& socketFile) {
+    const pid_t trial = fork();
+    if (trial == 0) {
+        const passwd* nobody = getpwnam("nobody");
+        if (nobody == nullptr || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
+            setuid(nobody->pw_uid) != 0) {
+            _exit(2);
+        }
+        const int peer = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socketFile.c_str(), sizeof address.sun_path - 1);
+        _exit(connect(peer, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ? 0
+                                                                                              : 1);
+    }
+    const int status = testing::awaitChild(trial, 10s);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << "no trial as nobody";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // A program folder with the shipped template and a cache folder of the test's own, so that
@@ -183,6 +206,26 @@ class OfficeLeftovers : public ::testing::Test {
         return names;
     }
 
+    // The office's pipes where this test finds them: as the office names them, or in the export's
+    // folder where the office has a /tmp of its own.
+    std::vector<fs::path> pipesAsWeSeeThem(pid_t office) const {
+        std::vector<fs::path> found;
+        for (const fs::path& pipe : socketFilesOf(office)) {
+            std::error_code error;
+            if (fs::is_socket(pipe, error)) {
+                found.push_back(pipe);
+                continue;
+            }
+            for (fs::recursive_directory_iterator entry(profiles(), error), end;
+                 !error && entry != end; entry.increment(error)) {
+                if (entry->path().filename() == pipe.filename()) {
+                    found.push_back(entry->path());
+                }
+            }
+        }
+        return found;
+    }
+
     void markKeptProfile() const { std::ofstream(kept() / "user" / "marker") << "old"; }
     bool keptProfileIsMarked() const { return fs::exists(kept() / "user" / "marker"); }
 
@@ -194,7 +237,7 @@ TEST_F(OfficeLeftovers, ProgramKilledDuringAnExportLeavesNothingAfterTheNextExpo
     const pid_t exporter = startExport();
     const pid_t office = awaitListeningOffice();
     ASSERT_NE(office, 0) << "the office never listened";
-    const std::set<fs::path> pipes = socketFilesOf(office);
+    const std::vector<fs::path> pipes = pipesAsWeSeeThem(office);
     testing::signalProcess(exporter, SIGKILL);
     EXPECT_EQ(exitStatus(exporter), -1);
     awaitEnd(office);
@@ -227,7 +270,7 @@ TEST_F(OfficeLeftovers, OfficeKilledDuringAnExportFailsItAndTheKeptProfileIsSeed
     const pid_t exporter = startExport();
     const pid_t office = awaitListeningOffice();
     ASSERT_NE(office, 0) << "the office never listened";
-    const std::set<fs::path> pipes = socketFilesOf(office);
+    const std::vector<fs::path> pipes = pipesAsWeSeeThem(office);
     testing::signalProcess(office, SIGKILL);
 
     EXPECT_EQ(exitStatus(exporter), 1);
@@ -260,6 +303,34 @@ TEST_F(OfficeLeftovers, DamagedKeptProfileIsSeededAfresh) {
     EXPECT_EQ(exitStatus(startExport()), 0);
     EXPECT_FALSE(keptProfileIsMarked());
     EXPECT_FALSE(fs::exists(kept())) << "the damaged profile was kept again";
+}
+
+// Whatever umask the program is given, the office's pipes are for our user alone: nobody else
+// may connect and have our office write files as ours.
+TEST_F(OfficeLeftovers, OfficePipesAreOursAloneWhateverTheUmask) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to connect as another user";
+    }
+    ASSERT_EQ(exitStatus(startExport()), 0) << "the first export keeps the profile";
+    for (const mode_t mask : {mode_t{0}, mode_t{002}}) {
+        const mode_t ours = umask(mask);
+        const pid_t exporter = startExport();
+        umask(ours);
+        const pid_t office = awaitListeningOffice();
+        ASSERT_NE(office, 0) << "the office never listened";
+        // Held while its pipes are looked at, so that they are still there.
+        testing::signalProcess(office, SIGSTOP);
+        const std::vector<fs::path> pipes = pipesAsWeSeeThem(office);
+        EXPECT_EQ(pipes.size(), 2u) << "umask " << mask;
+        for (const fs::path& pipe : pipes) {
+            struct stat file {};
+            ASSERT_EQ(lstat(pipe.c_str(), &file), 0) << pipe;
+            EXPECT_EQ(file.st_mode & (S_IRWXG | S_IRWXO), 0u) << pipe << ", umask " << mask;
+            EXPECT_FALSE(nobodyCanConnect(pipe)) << pipe << ", umask " << mask;
+        }
+        testing::signalProcess(office, SIGCONT);
+        EXPECT_EQ(exitStatus(exporter), 0) << "umask " << mask;
+    }
 }
 
 // Process ids mean nothing across namespaces: each export sees the other's as ended or as some

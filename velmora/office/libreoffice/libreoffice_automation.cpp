@@ -360,6 +360,10 @@ class LibreOfficeAutomation final : public OfficeAutomation {
                 throw OfficeFailure("办公软件（LibreOffice）的连接管道被另一个用户占用：" +
                                     pipe.string());
             }
+            if (found == OfficePipe::open) {
+                throw OfficeFailure("办公软件（LibreOffice）的连接管道对其他用户开放：" +
+                                    pipe.string());
+            }
             if (found == OfficePipe::ours) {
                 try {
                     const auto connection =

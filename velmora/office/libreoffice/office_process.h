@@ -60,6 +60,7 @@ enum class OfficePipe {
     absent,   // nothing yet: the office has not opened it
     ours,     // a socket of our user that our office listens on, in a folder no one else can change
     foreign,  // a file of another user, or in a folder others may change: never to be spoken to
+    open,     // a socket of our user that others may connect to: never to be spoken to
 };
 // Where the office's pipe of the name lies and whether it may be spoken to. Always `ours` on
 // Windows, where the pipe is no file.

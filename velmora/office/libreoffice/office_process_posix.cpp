@@ -54,6 +54,8 @@ namespace {
         fcntl(firstOther, F_SETFD, FD_CLOEXEC);
     }
     close_range(firstOther + 1, ~0U, 0);
+    // Its pipes, profile and temporary files are for us alone, whatever umask we were given.
+    umask(S_IRWXG | S_IRWXO);
     execve(program, argv, envp);
     const int error = errno;
     (void)!write(firstOther, &error, sizeof error);
@@ -271,6 +273,10 @@ OfficePipe officePipe(const std::string& name, const OfficeProcess& office,
             ((place.st_mode & S_ISVTX) != 0 || (place.st_mode & (S_IWGRP | S_IWOTH)) == 0);
         if (!guarded || !S_ISSOCK(pipe.st_mode) || pipe.st_uid != user) {
             return OfficePipe::foreign;
+        }
+        // Our office makes its pipes for us alone; a socket others may use is none of its own.
+        if ((pipe.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+            return OfficePipe::open;
         }
         const auto bound = office.socketFiles();
         return std::find(bound.begin(), bound.end(), where) != bound.end() ? OfficePipe::ours
