@@ -1,5 +1,6 @@
 // Exports through the real LibreOffice with the window-less exporter, killing the exporter or its
 // office by their process ids, and looks at what the next export leaves of the killed one.
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -55,13 +57,14 @@ std::string fileText(const fs::path& file) {
     }
 }
 
-// The office process of this test's exports: its command line names the test's cache folder.
+// The office process of this test's exports: its profile, which only its environment names, lies
+// in the test's cache folder.
 pid_t officeMentioning(const std::string& text) {
+    const std::string profile = "UserInstallation=file://" + text;
     for (const auto& entry : fs::directory_iterator("/proc")) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") == std::string::npos &&
-            fileText(entry.path() / "cmdline").find(text) != std::string::npos &&
-            fileText(entry.path() / "cmdline").starts_with("/") &&
+            fileText(entry.path() / "environ").find(profile) != std::string::npos &&
             fileText(entry.path() / "stat").find(") Z") == std::string::npos) {
             return std::stoi(name);
         }
@@ -97,25 +100,55 @@ std::set<fs::path> socketFilesOf(pid_t process) {
     return files;
 }
 
-// Whether a user other than ours may connect to the socket file: tried as the user nobody.
-bool nobodyCanConnect(const fs::path& socketFile) {
-    const pid_t trial = fork();
-    if (trial == 0) {
+// Whether the user nobody succeeds in the trial, made in a process of its own as that user.
+template <typename Trial>
+bool nobodyCan(Trial trial) {
+    const pid_t process = fork();
+    if (process == 0) {
         const passwd* nobody = getpwnam("nobody");
         if (nobody == nullptr || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
             setuid(nobody->pw_uid) != 0) {
             _exit(2);
         }
+        _exit(trial() ? 0 : 1);
+    }
+    const int status = testing::awaitChild(process, 10s);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << "no trial as nobody";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool nobodyCanConnect(const fs::path& socketFile) {
+    return nobodyCan([&] {
         const int peer = socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::strncpy(address.sun_path, socketFile.c_str(), sizeof address.sun_path - 1);
-        _exit(connect(peer, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ? 0
-                                                                                              : 1);
+        return connect(peer, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    });
+}
+
+// What the user nobody reads of the file or lists of the folder; nothing when it may not.
+std::optional<std::string> nobodyReads(const fs::path& file) {
+    int got[2];
+    if (pipe2(got, O_CLOEXEC) != 0) {
+        return std::nullopt;
     }
-    const int status = testing::awaitChild(trial, 10s);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << "no trial as nobody";
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool read = nobodyCan([&] {
+        if (opendir(file.c_str()) != nullptr) {
+            return true;
+        }
+        const std::string text = fileText(file);
+        return open(file.c_str(), O_RDONLY) >= 0 &&
+               write(got[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    });
+    close(got[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t part; (part = ::read(got[0], buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(part));
+    }
+    close(got[0]);
+    return read ? std::optional(text) : std::nullopt;
 }
 
 // A program folder with the shipped template and a cache folder of the test's own, so that
@@ -331,6 +364,32 @@ TEST_F(OfficeLeftovers, OfficePipesAreOursAloneWhateverTheUmask) {
         testing::signalProcess(office, SIGCONT);
         EXPECT_EQ(exitStatus(exporter), 0) << "umask " << mask;
     }
+}
+
+// The office's single-instance pipe is named after its profile's place: whoever knew that name
+// could take it first and be told the office's arguments. Nothing another user can read names
+// the place; the office's command line, which any user reads, names only its other pipe.
+TEST_F(OfficeLeftovers, WhatOtherUsersSeeOfTheOfficeNamesNotItsProfile) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to read as another user";
+    }
+    const pid_t exporter = startExport();
+    const pid_t office = awaitListeningOffice();
+    ASSERT_NE(office, 0) << "the office never listened";
+    testing::signalProcess(office, SIGSTOP);
+    const fs::path process = "/proc/" + std::to_string(office);
+    const std::optional<std::string> commandLine = nobodyReads(process / "cmdline");
+    const std::optional<std::string> environment = nobodyReads(process / "environ");
+    const std::optional<std::string> exports = nobodyReads(profiles());
+    testing::signalProcess(office, SIGCONT);
+    EXPECT_EQ(exitStatus(exporter), 0);
+
+    ASSERT_TRUE(commandLine.has_value());
+    EXPECT_THAT(*commandLine, ::testing::HasSubstr("--accept=pipe,name=velmora-pipe-"));
+    EXPECT_THAT(*commandLine, Not(::testing::HasSubstr("velmora-export-")));
+    EXPECT_THAT(*commandLine, Not(::testing::HasSubstr("UserInstallation")));
+    EXPECT_EQ(environment, std::nullopt);
+    EXPECT_EQ(exports, std::nullopt) << "the exports' folders can be listed";
 }
 
 // Process ids mean nothing across namespaces: each export sees the other's as ended or as some

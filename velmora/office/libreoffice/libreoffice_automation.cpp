@@ -317,12 +317,17 @@ class LibreOfficeAutomation final : public OfficeAutomation {
     }
 
     void startProcess() {
-        process_.emplace(program_,
-                         std::vector<std::string>{
-                             "--headless", "--invisible", "--norestore", "--nologo", "--nodefault",
-                             "--nolockcheck", "--accept=pipe,name=" + profile_.name() + ";urp;",
-                             "-env:UserInstallation=" + urlText(profile_.folder())},
-                         profile_.environment());
+        // The profile's place goes through the environment, which only our user may read: the
+        // name of the office's single-instance pipe is made from it, and whoever knew that name
+        // could take it before the office and be sent its working folder and arguments.
+        auto environment = profile_.environment();
+        environment.emplace_back("UserInstallation", urlText(profile_.folder()));
+        process_.emplace(
+            program_,
+            std::vector<std::string>{"--headless", "--invisible", "--norestore", "--nologo",
+                                     "--nodefault", "--nolockcheck",
+                                     "--accept=pipe,name=" + profile_.pipeName() + ";urp;"},
+            environment);
     }
 
     void connect() {
@@ -353,7 +358,7 @@ class LibreOfficeAutomation final : public OfficeAutomation {
         bool restarted = false;
         for (;;) {
             std::filesystem::path pipe;
-            const OfficePipe found = officePipe(profile_.name(), *process_, pipe);
+            const OfficePipe found = officePipe(profile_.pipeName(), *process_, pipe);
             if (found == OfficePipe::foreign) {
                 // Whoever took the pipe's name would be told the template, the records and
                 // the report paths.
@@ -367,7 +372,7 @@ class LibreOfficeAutomation final : public OfficeAutomation {
             if (found == OfficePipe::ours) {
                 try {
                     const auto connection =
-                        connector->connect("pipe,name=" + toUno(profile_.name()));
+                        connector->connect("pipe,name=" + toUno(profile_.pipeName()));
                     profile_.recordPipes(process_->socketFiles());
                     return connection;
                 } catch (const css::connection::NoConnectException&) {

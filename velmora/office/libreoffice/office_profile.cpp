@@ -140,7 +140,7 @@ bool isOfficePipe(const fs::path& file) {
     return file.filename().string().starts_with(pipePrefix) && fs::is_socket(file, ignored);
 }
 
-// The recorded pipes of an export's office, and the pipe named after the export beside them,
+// The recorded pipes of an export's office, and the pipe of the export's pipe name beside them,
 // which the office may have opened just before it was killed, too late to be recorded.
 void removeOfficePipes(const fs::path& exportFolder) {
     std::vector<fs::path> places;
@@ -154,7 +154,11 @@ void removeOfficePipes(const fs::path& exportFolder) {
             }
         }
     }
-    const std::string ownPipeEnd = "_" + exportFolder.filename().string();
+    const std::vector<std::string> pipeName = linesOf(exportFolder / "pipe-name");
+    if (pipeName.empty() || pipeName[0].empty()) {
+        return;
+    }
+    const std::string ownPipeEnd = "_" + pipeName[0];
     for (const fs::path& place : places) {
         std::error_code error;
         for (fs::directory_iterator entry(place, error), end; !error && entry != end;
@@ -211,11 +215,14 @@ void removeLeftovers(const fs::path& cache, const std::vector<fs::path>& inUse) 
 std::pair<fs::path, FolderLock> newLockedFolder(const fs::path& cache) {
     std::error_code error;
     fs::create_directories(cache, error);
+    // No other user is to learn the names inside, which tell where the office's pipes lie.
+    fs::permissions(cache, fs::perms::owner_all, error);
     for (int attempt = 0; attempt < 5; ++attempt) {
         const fs::path folder = cache / newExportName();
         if (!fs::create_directory(folder, error)) {
             continue;
         }
+        fs::permissions(folder, fs::perms::owner_all, error);
         if (auto lock = FolderLock::take(folder, true); lock && lock->stillInPlace()) {
             return {folder, std::move(*lock)};
         }
@@ -235,6 +242,8 @@ OfficeProfile::OfficeProfile(const fs::path& officeProgram) {
     exportFolder_ = ownFolder;
     lock_.emplace(std::move(lock));
     name_ = exportFolder_.filename().string();
+    pipeName_ = newPipeName();
+    replaceFile(exportFolder_ / "pipe-name", exportFolder_ / "pipe-name.draft", {pipeName_});
 
     std::error_code error;
     fs::create_directories(exportFolder_ / "temp", error);
