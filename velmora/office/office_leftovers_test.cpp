@@ -259,6 +259,38 @@ class OfficeLeftovers : public ::testing::Test {
         return found;
     }
 
+    // The exporter's exit status and what it told, with the user's cache on a file system of
+    // 8 MiB of which `room` bytes are left (in a mount namespace of its own).
+    std::pair<int, std::string> exportWithRoomInCache(std::size_t room) {
+        const fs::path told = scratch.path() / "told";
+        const std::string folder = program().string();
+        fs::create_directories(cache());
+        const pid_t exporter = fork();
+        if (exporter == 0) {
+            constexpr std::size_t size = 8 << 20;
+            if (unshare(CLONE_NEWNS) != 0 ||
+                mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("none", cache().c_str(), "tmpfs", 0, "size=8m") != 0) {
+                _exit(100);
+            }
+            const int filler = open((cache() / "filler").c_str(), O_WRONLY | O_CREAT, 0600);
+            const std::string zeros(4096, '\0');
+            for (std::size_t written = 0; written + room < size; written += zeros.size()) {
+                if (write(filler, zeros.data(), zeros.size()) <= 0) {
+                    break;
+                }
+            }
+            close(filler);
+            const int output = open(told.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(output, STDERR_FILENO);
+            execl(VELMORA_EXPORT_ONCE, VELMORA_EXPORT_ONCE, folder.c_str(), nullptr);
+            _exit(101);
+        }
+        const int status = exitStatus(exporter);
+        EXPECT_LT(status, 100) << "no small file system for the cache";
+        return {status, fileText(told)};
+    }
+
     void markKeptProfile() const { std::ofstream(kept() / "user" / "marker") << "old"; }
     bool keptProfileIsMarked() const { return fs::exists(kept() / "user" / "marker"); }
 
@@ -390,6 +422,23 @@ TEST_F(OfficeLeftovers, WhatOtherUsersSeeOfTheOfficeNamesNotItsProfile) {
     EXPECT_THAT(*commandLine, Not(::testing::HasSubstr("UserInstallation")));
     EXPECT_EQ(environment, std::nullopt);
     EXPECT_EQ(exports, std::nullopt) << "the exports' folders can be listed";
+}
+
+// A full cache is told as what it is, naming the folder the user knows, before any office starts.
+TEST_F(OfficeLeftovers, FullCacheIsToldAsAFullDiskNamingTheCacheFolder) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "mounting a small file system needs root";
+    }
+    for (const std::size_t room :
+         {std::size_t{0}, std::size_t{100} << 10, std::size_t{1} << 20, std::size_t{4} << 20}) {
+        const auto [status, told] = exportWithRoomInCache(room);
+        EXPECT_EQ(status, 1) << room << " bytes left";
+        EXPECT_THAT(told,
+                    ::testing::HasSubstr("磁盘空间不足，试验报告没有保存：" + cache().string()))
+            << room << " bytes left";
+        EXPECT_THAT(told, Not(::testing::HasSubstr("velmora-export-"))) << room << " bytes left";
+        EXPECT_EQ(officeMentioning(cache().string()), 0) << room << " bytes left";
+    }
 }
 
 // Process ids mean nothing across namespaces: each export sees the other's as ended or as some

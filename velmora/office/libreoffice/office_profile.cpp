@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 
 // The latest three starts and enough before them to tell a usual one.
 constexpr std::size_t startTimesKept = 8;
-// Less room than this on the profile's disk, and a failing office is taken for the disk's victim.
+// Less room than this on the profile's disk, and no office is started; a failing office is taken
+// for the disk's victim.
 constexpr std::uintmax_t roomForTheOffice = std::uintmax_t{8} << 20;
 // The office names its pipes so; a record of pipes is never trusted to remove anything else.
 constexpr std::string_view pipePrefix = "OSL_PIPE_";
@@ -233,6 +234,13 @@ std::pair<fs::path, FolderLock> newLockedFolder(const fs::path& cache) {
 }  // namespace
 
 OfficeProfile::OfficeProfile(const fs::path& officeProgram) {
+    // Without room the office fails to start, or spins on a save it cannot finish; told before
+    // it starts, naming the folder the user knows rather than the export's own.
+    std::error_code full;
+    if (const fs::space_info space = fs::space(userCacheFolder(), full);
+        !full && space.available < roomForTheOffice) {
+        throw OfficeFailure("磁盘空间不足，试验报告没有保存：" + utf8Path(userCacheFolder()));
+    }
     const fs::path cache = userCacheFolder() / "velmora";
     const std::string version = officeVersion(officeProgram);
     kept_ = cache / ("libreoffice-" + (version.empty() ? std::string("profile") : version));
