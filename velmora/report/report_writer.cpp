@@ -12,8 +12,14 @@
 namespace velmora {
 
 void requireTemplate(const std::string& templateFile) {
-    if (!std::filesystem::is_regular_file(fileSystemPath(templateFile))) {
+    std::error_code error;
+    if (!std::filesystem::exists(
+            std::filesystem::symlink_status(fileSystemPath(templateFile), error))) {
         throw OperatorFailure("找不到报告模板：" + templateFile);
+    }
+    // A pipe or a device would hold the export up or feed it endlessly; a folder is no template.
+    if (!std::filesystem::is_regular_file(fileSystemPath(templateFile), error)) {
+        throw OperatorFailure("报告模板不是普通文件：" + templateFile);
     }
     checkReportTemplate(templateFile);
 }

@@ -16,7 +16,8 @@ using Clock = std::function<LocalTime()>;
 
 // The steps of a report, shared by the window's export and by rcpreport.
 
-// Throws OperatorFailure when the template is not there or is no Word 97 document.
+// Throws OperatorFailure when the template is not there, is no plain file (or link to one) or is
+// no Word 97 document.
 void requireTemplate(const std::string& templateFile);
 // Makes the report folder when it is missing and proves it writable; throws OperatorFailure.
 void prepareReportFolder(const std::string& folder);

@@ -1,10 +1,13 @@
 #include "report/report_writer.h"
 
+#include <sys/stat.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -122,6 +125,29 @@ TEST_F(WriteReport, MissingTemplateStartsNoOfficeAndWritesNothing) {
     } catch (const OperatorFailure& failure) {
         EXPECT_THAT(failure.what(), HasSubstr("找不到报告模板"));
         EXPECT_THAT(failure.what(), HasSubstr((folder.path() / "bg.doc").string()));
+    }
+    EXPECT_EQ(log.started, 0);
+    EXPECT_FALSE(std::filesystem::exists(temp()));
+}
+
+// A pipe would hold the export up for ever, a device feed it without end.
+TEST_F(WriteReport, TemplateThatIsNoPlainFileIsRefusedNamingItAndStartsNoOffice) {
+    const auto file = folder.path() / "bg.doc";
+    const std::vector<std::pair<const char*, std::function<void()>>> kinds{
+        {"pipe", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }},
+        {"folder", [&] { std::filesystem::create_directory(file); }},
+        {"link to a device", [&] { std::filesystem::create_symlink("/dev/zero", file); }},
+    };
+    for (const auto& [kind, make] : kinds) {
+        std::filesystem::remove_all(file);
+        make();
+        try {
+            write();
+            ADD_FAILURE() << kind << ": no failure";
+        } catch (const OperatorFailure& failure) {
+            EXPECT_THAT(failure.what(), HasSubstr("报告模板不是普通文件：" + file.string()))
+                << kind;
+        }
     }
     EXPECT_EQ(log.started, 0);
     EXPECT_FALSE(std::filesystem::exists(temp()));
