@@ -78,7 +78,7 @@ TEST(PublishReport, SignalsWhileEveryNameIsTakenRemoveNoEarlierReport) {
     const std::string name = "20110704-150309";
     constexpr int names = 1000;
     for (int copy = 1; copy <= names; ++copy) {
-        std::ofstream(folder / (copyName(name, copy) + ".doc")) << "earlier " << copy;
+        std::ofstream(fs::path(reportPath(folder.string(), name, ".doc", copy))) << "earlier " << copy;
     }
     // A few rounds, as the signal may come at any point of a round.
     const fs::path saved = scratch.path() / "report.doc";
@@ -95,13 +95,23 @@ TEST(PublishReport, SignalsWhileEveryNameIsTakenRemoveNoEarlierReport) {
         }
         roundsCutShort += fs::exists(saved) ? 0 : 1;
         for (int copy = 1; copy <= names; ++copy) {
-            ASSERT_EQ(contentOf(folder / (copyName(name, copy) + ".doc")),
+            ASSERT_EQ(contentOf(fs::path(reportPath(folder.string(), name, ".doc", copy))),
                       "earlier " + std::to_string(copy))
                 << "round " << round;
         }
     }
     EXPECT_GT(roundsCutShort, 0) << "no signal came while a report was in progress";
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), names);
+
+    std::ofstream(saved) << "new";
+    try {
+        publishReport({saved.string()}, folder.string(), name, {".doc"});
+        ADD_FAILURE() << "published with every name taken";
+    } catch (const OperatorFailure& failure) {
+        EXPECT_EQ(std::string(failure.what()),
+                  "报告文件夹中 20110704-150309 的 1000 个报告名称都已被占用，请移走一些旧报告：" +
+                      folder.string());
+    }
 }
 
 // A folder of another file system mounted for the test with bindfs, a FUSE file system with no
