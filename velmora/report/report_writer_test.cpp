@@ -1,6 +1,7 @@
 #include "report/report_writer.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -151,6 +152,40 @@ TEST_F(WriteReport, TemplateThatIsNoPlainFileIsRefusedNamingItAndStartsNoOffice)
     }
     EXPECT_EQ(log.started, 0);
     EXPECT_FALSE(std::filesystem::exists(temp()));
+}
+
+// In a folder everyone writes to, another user's link may lead anywhere: the kernel follows it
+// only for its owner, and so does the export. Our own link there is followed.
+TEST_F(WriteReport, ReportFolderThroughAnotherUsersLinkInASharedFolderIsRefused) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give a link to another user";
+    }
+    const auto shared = folder.path() / "shared";
+    const auto target = folder.path() / "target";
+    std::filesystem::create_directories(shared);
+    std::filesystem::create_directories(target);
+    std::filesystem::permissions(shared,
+                                 std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+    const auto planted = shared / "reports";
+    std::filesystem::create_directory_symlink(target, planted);
+    ASSERT_EQ(lchown(planted.c_str(), 65534, 65534), 0);
+    try {
+        writeReport(record, templateFile().string(), (planted / "sub").string(),
+                    testing::fakeOffice(log), [] { return exportTime; });
+        ADD_FAILURE() << "no failure";
+    } catch (const OperatorFailure& failure) {
+        EXPECT_THAT(failure.what(),
+                    HasSubstr("报告文件夹经过另一个用户放在公共文件夹中的符号链接，不予使用：" +
+                              (planted / "sub").string()));
+    }
+    EXPECT_EQ(log.started, 0);
+    EXPECT_THAT(filesIn(target), IsEmpty());
+
+    ASSERT_EQ(lchown(planted.c_str(), 0, 0), 0);
+    EXPECT_EQ(writeReport(record, templateFile().string(), planted.string(),
+                          testing::fakeOffice(log), [] { return exportTime; }),
+              (planted / "20110704-150309.doc").string());
+    EXPECT_THAT(filesIn(target), ElementsAre("20110704-150309.doc"));
 }
 
 TEST_F(WriteReport, TemplateThatIsNotAWord97DocumentStartsNoOffice) {
