@@ -329,6 +329,36 @@ TEST_F(OfficeLeftovers, ProgramKilledDuringAnExportLeavesNothingAfterTheNextExpo
     EXPECT_THAT(cacheEntries(), Each(StartsWith("libreoffice-")));
 }
 
+// Killed before it recorded a pipe of its office, the program leaves the pipes in /tmp; the next
+// export finds them by the names noted before the office started.
+TEST_F(OfficeLeftovers, PipesOfAnOfficeKilledBeforeTheyWereRecordedGoWithTheNextExport) {
+    ASSERT_EQ(exitStatus(startExport()), 0) << "the first export keeps the profile";
+    const pid_t exporter = startExport();
+    pid_t office = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while ((office = officeMentioning(cache().string())) == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    // Held as soon as its office is there, long before the office opens a pipe.
+    testing::signalProcess(exporter, SIGSTOP);
+    ASSERT_NE(office, 0) << "the office never started";
+    ASSERT_EQ(awaitListeningOffice(), office) << "the office never listened";
+    const std::vector<fs::path> pipes = pipesAsWeSeeThem(office);
+    EXPECT_EQ(pipes.size(), 2u);
+    testing::signalProcess(exporter, SIGKILL);
+    EXPECT_EQ(exitStatus(exporter), -1);
+    awaitEnd(office);
+    for (const fs::path& pipe : pipes) {
+        EXPECT_TRUE(fs::exists(pipe)) << pipe << " went with the office";
+    }
+
+    EXPECT_EQ(exitStatus(startExport()), 0);
+    for (const fs::path& pipe : pipes) {
+        EXPECT_FALSE(fs::exists(pipe)) << pipe;
+    }
+}
+
 TEST_F(OfficeLeftovers, OfficeKilledDuringAnExportFailsItAndTheKeptProfileIsSeededAfresh) {
     ASSERT_EQ(exitStatus(startExport()), 0);
     markKeptProfile();

@@ -253,17 +253,30 @@ std::vector<std::filesystem::path> OfficeProcess::socketFiles() const {
     return files;
 }
 
+std::vector<std::filesystem::path> officePipeFolders() {
+    return {"/tmp", "/var/tmp"};
+}
+
+std::vector<std::filesystem::path> officePipeFiles(
+    const std::string& name, const std::vector<std::filesystem::path>& folders) {
+    std::vector<std::filesystem::path> files;
+    for (const std::filesystem::path& folder : folders) {
+        files.push_back(folder / ("OSL_PIPE_" + std::to_string(geteuid()) + "_" + name));
+    }
+    return files;
+}
+
 OfficePipe officePipe(const std::string& name, const OfficeProcess& office,
                       std::filesystem::path& where) {
     const uid_t user = geteuid();
-    const std::string file = "OSL_PIPE_" + std::to_string(user) + "_" + name;
     // The office's runtime puts its pipes into the first of these folders it can write to.
-    for (const std::filesystem::path folder : {"/tmp", "/var/tmp"}) {
+    for (const std::filesystem::path& file : officePipeFiles(name, officePipeFolders())) {
+        const std::filesystem::path folder = file.parent_path();
         struct stat pipe {};
-        if (lstat((folder / file).c_str(), &pipe) != 0) {
+        if (lstat(file.c_str(), &pipe) != 0) {
             continue;
         }
-        where = folder / file;
+        where = file;
         // Another user can neither remove nor replace our file in a folder that is sticky or
         // that only we and root may write to, so what is checked here is what is spoken to.
         struct stat place {};

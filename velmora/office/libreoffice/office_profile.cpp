@@ -141,10 +141,10 @@ bool isOfficePipe(const fs::path& file) {
     return file.filename().string().starts_with(pipePrefix) && fs::is_socket(file, ignored);
 }
 
-// The recorded pipes of an export's office, and the pipe of the export's pipe name beside them,
-// which the office may have opened just before it was killed, too late to be recorded.
+// The recorded pipes of an export's office, and its pipes of the names noted before it started,
+// which it may have opened just before it was killed, too late to be recorded.
 void removeOfficePipes(const fs::path& exportFolder) {
-    std::vector<fs::path> places;
+    std::vector<fs::path> places = officePipeFolders();
     for (const std::string& line : linesOf(exportFolder / "pipes")) {
         const fs::path pipe(line);
         std::error_code ignored;
@@ -155,19 +155,11 @@ void removeOfficePipes(const fs::path& exportFolder) {
             }
         }
     }
-    const std::vector<std::string> pipeName = linesOf(exportFolder / "pipe-name");
-    if (pipeName.empty() || pipeName[0].empty()) {
-        return;
-    }
-    const std::string ownPipeEnd = "_" + pipeName[0];
-    for (const fs::path& place : places) {
-        std::error_code error;
-        for (fs::directory_iterator entry(place, error), end; !error && entry != end;
-             entry.increment(error)) {
+    for (const std::string& name : linesOf(exportFolder / "pipe-names")) {
+        for (const fs::path& pipe : officePipeFiles(name, places)) {
             std::error_code ignored;
-            if (entry->path().filename().string().ends_with(ownPipeEnd) &&
-                isOfficePipe(entry->path())) {
-                fs::remove(entry->path(), ignored);
+            if (isOfficePipe(pipe)) {
+                fs::remove(pipe, ignored);
             }
         }
     }
@@ -251,7 +243,7 @@ OfficeProfile::OfficeProfile(const fs::path& officeProgram) {
     lock_.emplace(std::move(lock));
     name_ = exportFolder_.filename().string();
     pipeName_ = newPipeName();
-    replaceFile(exportFolder_ / "pipe-name", exportFolder_ / "pipe-name.draft", {pipeName_});
+    notePipeName(pipeName_);
 
     std::error_code error;
     fs::create_directories(exportFolder_ / "temp", error);
@@ -287,6 +279,11 @@ std::vector<std::pair<std::string, std::string>> OfficeProfile::environment() co
 #else
     return {{"TMPDIR", temp}};
 #endif
+}
+
+void OfficeProfile::notePipeName(const std::string& name) {
+    pipeNames_.push_back(name);
+    replaceFile(exportFolder_ / "pipe-names", exportFolder_ / "pipe-names.draft", pipeNames_);
 }
 
 void OfficeProfile::recordPipes(const std::vector<fs::path>& pipes) {

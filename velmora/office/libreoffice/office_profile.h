@@ -42,6 +42,9 @@ class OfficeProfile {
     // The variables that send the office's temporary files into the export's folder.
     std::vector<std::pair<std::string, std::string>> environment() const;
 
+    // Notes the name of a pipe the office is to open, before it starts: should the office be
+    // killed before its pipes are recorded, the next export still finds it by the name.
+    void notePipeName(const std::string& name);
     // Notes the office's pipes, which would outlive an office that is killed.
     void recordPipes(const std::vector<std::filesystem::path>& pipes);
     // Tells how much the office's start cost: its processor time, or where that cannot be told
@@ -62,6 +65,7 @@ class OfficeProfile {
 
     std::string name_;
     std::string pipeName_;
+    std::vector<std::string> pipeNames_;
     std::filesystem::path exportFolder_;
     std::optional<FolderLock> lock_;
     std::filesystem::path kept_;
