@@ -185,14 +185,23 @@ class OfficeLeftovers : public ::testing::Test {
         return profiles() / "libreoffice-none";
     }
 
-    // The exporter, in a process namespace of its own (with its own /proc) when asked.
-    pid_t startExport(bool ownPidNamespace = false) {
+    // The exporter, in a process namespace of its own (with its own /proc) when asked, or as
+    // the user nobody.
+    pid_t startExport(bool ownPidNamespace = false, bool asNobody = false) {
         const std::string folder = program().string();
+        const std::string home = "HOME=" + scratch.path().string();
         std::vector<char*> arguments;
         if (ownPidNamespace) {
             for (const char* word : {"unshare", "--pid", "--fork", "--mount-proc"}) {
                 arguments.push_back(const_cast<char*>(word));
             }
+        }
+        if (asNobody) {
+            for (const char* word :
+                 {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "env"}) {
+                arguments.push_back(const_cast<char*>(word));
+            }
+            arguments.push_back(const_cast<char*>(home.c_str()));
         }
         arguments.push_back(const_cast<char*>(VELMORA_EXPORT_ONCE));
         arguments.push_back(const_cast<char*>(folder.c_str()));
@@ -468,6 +477,42 @@ TEST_F(OfficeLeftovers, FullCacheIsToldAsAFullDiskNamingTheCacheFolder) {
             << room << " bytes left";
         EXPECT_THAT(told, Not(::testing::HasSubstr("velmora-export-"))) << room << " bytes left";
         EXPECT_EQ(officeMentioning(cache().string()), 0) << room << " bytes left";
+    }
+}
+
+// The office is off the network, so that nothing a template might make it fetch is fetched: it
+// has a network of its own with nothing but a loopback, for root and for an ordinary user alike.
+TEST_F(OfficeLeftovers, OfficeHasNoNetwork) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to run the export as another user too";
+    }
+    const std::string ourNetwork = fs::read_symlink("/proc/self/ns/net").string();
+    for (const bool asNobody : {false, true}) {
+        if (asNobody) {
+            fs::create_directories(profiles());
+            for (const auto& entry : fs::recursive_directory_iterator(scratch.path())) {
+                lchown(entry.path().c_str(), 65534, 65534);
+            }
+            lchown(scratch.path().c_str(), 65534, 65534);
+        }
+        const pid_t exporter = startExport(false, asNobody);
+        const pid_t office = awaitListeningOffice();
+        ASSERT_NE(office, 0) << "the office never listened";
+        testing::signalProcess(office, SIGSTOP);
+        const fs::path process = "/proc/" + std::to_string(office);
+        std::error_code gone;
+        EXPECT_NE(fs::read_symlink(process / "ns" / "net", gone).string(), ourNetwork);
+        std::istringstream devices(fileText(process / "net" / "dev"));
+        std::vector<std::string> interfaces;
+        for (std::string line; std::getline(devices, line);) {
+            if (const auto colon = line.find(':'); colon != std::string::npos) {
+                interfaces.push_back(
+                    line.substr(line.find_first_not_of(' '), colon - line.find_first_not_of(' ')));
+            }
+        }
+        EXPECT_THAT(interfaces, ::testing::ElementsAre("lo")) << "as nobody: " << asNobody;
+        testing::signalProcess(office, SIGCONT);
+        EXPECT_EQ(exitStatus(exporter), 0) << "as nobody: " << asNobody;
     }
 }
 
