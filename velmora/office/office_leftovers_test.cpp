@@ -487,7 +487,14 @@ TEST_F(OfficeLeftovers, OfficeHasNoNetwork) {
         GTEST_SKIP() << "needs root to run the export as another user too";
     }
     const std::string ourNetwork = fs::read_symlink("/proc/self/ns/net").string();
+    // A checkout in a folder of root's own is out of an ordinary user's reach.
+    const bool nobodyReachesTheBuild =
+        nobodyCan([] { return access(VELMORA_EXPORT_ONCE, X_OK) == 0; });
     for (const bool asNobody : {false, true}) {
+        if (asNobody && !nobodyReachesTheBuild) {
+            RecordProperty("skipped", "as nobody: the build is out of nobody's reach");
+            break;
+        }
         if (asNobody) {
             fs::create_directories(profiles());
             for (const auto& entry : fs::recursive_directory_iterator(scratch.path())) {
