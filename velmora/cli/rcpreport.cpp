@@ -147,9 +147,12 @@ int runRcpreport(std::span<const std::string> args, std::ostream& out, std::ostr
     };
     std::optional<BatchProgress> progress;
     bool listLost = false;
+    // With a report folder given, the program's own folder is no report folder: nothing is
+    // written there, not even a probe.
+    const ReportLocations locations = setting.locations(arguments->folder.empty());
     const ReportBatch batch{
-        .templateFile = setting.locations.templateFile,
-        .folder = arguments->folder.empty() ? setting.locations.reportFolder : arguments->folder,
+        .templateFile = locations.templateFile,
+        .folder = arguments->folder.empty() ? locations.reportFolder : arguments->folder,
         .startOffice = setting.startOffice,
         .pdf = arguments->pdf,
         .goOn =
@@ -170,8 +173,7 @@ int runRcpreport(std::span<const std::string> args, std::ostream& out, std::ostr
                     out << file << '\n';
                 }
                 // The list of written files is what a script reads: without it the run is lost.
-                listLost =
-                    !flushStandardOutput(out, err, "rcpreport", "已写成的报告清单");
+                listLost = !flushStandardOutput(out, err, "rcpreport", "已写成的报告清单");
                 if (!listLost) {
                     progress->advance(label(i));
                 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -21,7 +22,9 @@ inline constexpr int batchInterrupted = 130;  // 128 + SIGINT, as shells report 
 
 // What rcpreport takes from the process it runs in.
 struct BatchSetting {
-    ReportLocations locations;  // the window's export's template and report folder
+    // The window's export's template and report folder; the program folder is probed for the
+    // report folder only when one is wanted.
+    std::function<ReportLocations(bool reportFolderWanted)> locations;
     OfficeStarter startOffice;
     const std::atomic<bool>* interrupted;  // raised by Ctrl+C (SIGINT), SIGTERM or SIGHUP
     bool progressBar;                      // stderr is a terminal

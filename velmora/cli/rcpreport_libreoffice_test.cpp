@@ -57,12 +57,14 @@ std::string fileText(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// Processes whose command line mentions the text.
+// Offices whose profile lies under the text: only their environment names it.
 int processesMentioning(const std::string& text) {
     int found = 0;
     for (const auto& entry : fs::directory_iterator("/proc")) {
         const std::string line = fileText(entry.path() / "cmdline");
-        found += line.find(text) != std::string::npos && line.find("soffice") != std::string::npos;
+        const std::string variables = fileText(entry.path() / "environ");
+        found += variables.find("UserInstallation=file://" + text) != std::string::npos &&
+                 line.find("soffice") != std::string::npos;
     }
     return found;
 }

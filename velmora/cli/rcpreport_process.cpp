@@ -53,8 +53,14 @@ QString programFolderOrCurrent() {
 int rcpreportProcess(int argc, char* argv[], const OfficeStarter& startOffice) {
     catchInterrupts();
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const BatchSetting setting{standardReportLocations(programFolderOrCurrent()), startOffice,
-                               &interrupted, ::isatty(STDERR_FILENO) == 1, &filesInProgress};
+    const auto locations = [](bool reportFolderWanted) {
+        return reportFolderWanted
+                   ? standardReportLocations(programFolderOrCurrent())
+                   : standardReportLocations(programFolderOrCurrent(),
+                                             [](const std::string&) { return false; });
+    };
+    const BatchSetting setting{locations, startOffice, &interrupted, ::isatty(STDERR_FILENO) == 1,
+                               &filesInProgress};
     return runRcpreport(args, std::cout, std::cerr, setting);
 }
 

@@ -154,7 +154,10 @@ TEST_F(Rcpreport, NamesEachReportAfterItsTestNeverOverwritingInOneOfficeSession)
     fs::create_directories(reports());
     std::ofstream(reports() / (std::string(firstName) + ".doc")) << "an earlier report";
 
+    // Any file made and removed in the program's folder would change its time.
+    const auto programFolderChanged = fs::last_write_time(program());
     EXPECT_EQ(run({"-o", reports().string(), "--pdf", backup().string()}), batchOk) << err();
+    EXPECT_EQ(fs::last_write_time(program()), programFolderChanged) << "written into";
 
     const std::string a2 = (reports() / firstName).string() + "-2";
     const std::string b = (reports() / secondName).string();
@@ -333,11 +336,11 @@ TEST(RcpreportOnATerminal, EachWrittenPathStandsOnALineOfItsOwn) {
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
     testing::OfficeLog log;
-    const BatchSetting setting{{REPORT_TEMPLATE, (scratch.path() / "reports").string()},
-                               testing::fakeOffice(log),
-                               nullptr,
-                               true,
-                               nullptr};
+    const BatchSetting setting{
+        [&](bool) {
+            return ReportLocations{REPORT_TEMPLATE, (scratch.path() / "reports").string()};
+        },
+        testing::fakeOffice(log), nullptr, true, nullptr};
     std::ostringstream terminal;
     const std::vector<std::string> args{(scratch.path() / "day.rcp").string()};
     ASSERT_EQ(runRcpreport(args, terminal, terminal, setting), batchOk) << terminal.str();

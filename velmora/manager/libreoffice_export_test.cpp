@@ -77,13 +77,17 @@ std::map<std::string, std::string> valuesBesideLabels(const std::string& text) {
     return values;
 }
 
-// Processes whose command line mentions the text, other than antiword or a shell of ours.
+// Processes whose command line mentions the text, or whose profile lies under it: an office's,
+// which only its environment names.
 std::vector<std::string> processesMentioning(const std::string& text) {
     std::vector<std::string> found;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
         const std::string line{std::istreambuf_iterator<char>(cmdline), {}};
-        if (line.find(text) != std::string::npos) {
+        std::ifstream environment(entry.path() / "environ", std::ios::binary);
+        const std::string variables{std::istreambuf_iterator<char>(environment), {}};
+        if (line.find(text) != std::string::npos ||
+            variables.find("UserInstallation=file://" + text) != std::string::npos) {
             found.push_back(entry.path().filename().string() + ": " + line);
         }
     }

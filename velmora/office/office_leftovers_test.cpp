@@ -1,5 +1,6 @@
 // Exports through the real LibreOffice with the window-less exporter, killing the exporter or its
 // office by their process ids, and looks at what the next export leaves of the killed one.
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -10,6 +11,7 @@
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +24,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -54,13 +57,14 @@ std::string fileText(const fs::path& file) {
     }
 }
 
-// The office process of this test's exports: its command line names the test's cache folder.
+// The office process of this test's exports: its profile, which only its environment names, lies
+// in the test's cache folder.
 pid_t officeMentioning(const std::string& text) {
+    const std::string profile = "UserInstallation=file://" + text;
     for (const auto& entry : fs::directory_iterator("/proc")) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") == std::string::npos &&
-            fileText(entry.path() / "cmdline").find(text) != std::string::npos &&
-            fileText(entry.path() / "cmdline").starts_with("/") &&
+            fileText(entry.path() / "environ").find(profile) != std::string::npos &&
             fileText(entry.path() / "stat").find(") Z") == std::string::npos) {
             return std::stoi(name);
         }
@@ -68,7 +72,8 @@ pid_t officeMentioning(const std::string& text) {
     return 0;
 }
 
-// The socket files a process listens on, from the kernel's table of local sockets.
+// The socket files a process listens on, from the kernel's table of local sockets of the
+// process's own network namespace, named as the process sees them.
 std::set<fs::path> socketFilesOf(pid_t process) {
     std::set<std::string> inodes;
     std::error_code error;
@@ -81,7 +86,7 @@ std::set<fs::path> socketFilesOf(pid_t process) {
         }
     }
     std::set<fs::path> files;
-    std::istringstream table(fileText("/proc/net/unix"));
+    std::istringstream table(fileText("/proc/" + std::to_string(process) + "/net/unix"));
     for (std::string line; std::getline(table, line);) {
         std::istringstream fields(line);
         std::string skipped, inode, file;
@@ -93,6 +98,57 @@ std::set<fs::path> socketFilesOf(pid_t process) {
         }
     }
     return files;
+}
+
+// Whether the user nobody succeeds in the trial, made in a process of its own as that user.
+template <typename Trial>
+bool nobodyCan(Trial trial) {
+    const pid_t process = fork();
+    if (process == 0) {
+        const passwd* nobody = getpwnam("nobody");
+        if (nobody == nullptr || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
+            setuid(nobody->pw_uid) != 0) {
+            _exit(2);
+        }
+        _exit(trial() ? 0 : 1);
+    }
+    const int status = testing::awaitChild(process, 10s);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << "no trial as nobody";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool nobodyCanConnect(const fs::path& socketFile) {
+    return nobodyCan([&] {
+        const int peer = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socketFile.c_str(), sizeof address.sun_path - 1);
+        return connect(peer, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    });
+}
+
+// What the user nobody reads of the file or lists of the folder; nothing when it may not.
+std::optional<std::string> nobodyReads(const fs::path& file) {
+    int got[2];
+    if (pipe2(got, O_CLOEXEC) != 0) {
+        return std::nullopt;
+    }
+    const bool read = nobodyCan([&] {
+        if (opendir(file.c_str()) != nullptr) {
+            return true;
+        }
+        const std::string text = fileText(file);
+        return open(file.c_str(), O_RDONLY) >= 0 &&
+               write(got[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    });
+    close(got[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t part; (part = ::read(got[0], buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(part));
+    }
+    close(got[0]);
+    return read ? std::optional(text) : std::nullopt;
 }
 
 // A program folder with the shipped template and a cache folder of the test's own, so that
@@ -129,14 +185,23 @@ class OfficeLeftovers : public ::testing::Test {
         return profiles() / "libreoffice-none";
     }
 
-    // The exporter, in a process namespace of its own (with its own /proc) when asked.
-    pid_t startExport(bool ownPidNamespace = false) {
+    // The exporter, in a process namespace of its own (with its own /proc) when asked, or as
+    // the user nobody.
+    pid_t startExport(bool ownPidNamespace = false, bool asNobody = false) {
         const std::string folder = program().string();
+        const std::string home = "HOME=" + scratch.path().string();
         std::vector<char*> arguments;
         if (ownPidNamespace) {
             for (const char* word : {"unshare", "--pid", "--fork", "--mount-proc"}) {
                 arguments.push_back(const_cast<char*>(word));
             }
+        }
+        if (asNobody) {
+            for (const char* word :
+                 {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "env"}) {
+                arguments.push_back(const_cast<char*>(word));
+            }
+            arguments.push_back(const_cast<char*>(home.c_str()));
         }
         arguments.push_back(const_cast<char*>(VELMORA_EXPORT_ONCE));
         arguments.push_back(const_cast<char*>(folder.c_str()));
@@ -183,6 +248,58 @@ class OfficeLeftovers : public ::testing::Test {
         return names;
     }
 
+    // The office's pipes where this test finds them: as the office names them, or in the export's
+    // folder where the office has a /tmp of its own.
+    std::vector<fs::path> pipesAsWeSeeThem(pid_t office) const {
+        std::vector<fs::path> found;
+        for (const fs::path& pipe : socketFilesOf(office)) {
+            std::error_code error;
+            if (fs::is_socket(pipe, error)) {
+                found.push_back(pipe);
+                continue;
+            }
+            for (fs::recursive_directory_iterator entry(profiles(), error), end;
+                 !error && entry != end; entry.increment(error)) {
+                if (entry->path().filename() == pipe.filename()) {
+                    found.push_back(entry->path());
+                }
+            }
+        }
+        return found;
+    }
+
+    // The exporter's exit status and what it told, with the user's cache on a file system of
+    // 8 MiB of which `room` bytes are left (in a mount namespace of its own).
+    std::pair<int, std::string> exportWithRoomInCache(std::size_t room) {
+        const fs::path told = scratch.path() / "told";
+        const std::string folder = program().string();
+        fs::create_directories(cache());
+        const pid_t exporter = fork();
+        if (exporter == 0) {
+            constexpr std::size_t size = 8 << 20;
+            if (unshare(CLONE_NEWNS) != 0 ||
+                mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("none", cache().c_str(), "tmpfs", 0, "size=8m") != 0) {
+                _exit(100);
+            }
+            const int filler = open((cache() / "filler").c_str(), O_WRONLY | O_CREAT, 0600);
+            const std::string zeros(4096, '\0');
+            for (std::size_t written = 0; written + room < size; written += zeros.size()) {
+                if (write(filler, zeros.data(), zeros.size()) <= 0) {
+                    break;
+                }
+            }
+            close(filler);
+            const int output = open(told.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(output, STDERR_FILENO);
+            execl(VELMORA_EXPORT_ONCE, VELMORA_EXPORT_ONCE, folder.c_str(), nullptr);
+            _exit(101);
+        }
+        const int status = exitStatus(exporter);
+        EXPECT_LT(status, 100) << "no small file system for the cache";
+        return {status, fileText(told)};
+    }
+
     void markKeptProfile() const { std::ofstream(kept() / "user" / "marker") << "old"; }
     bool keptProfileIsMarked() const { return fs::exists(kept() / "user" / "marker"); }
 
@@ -194,7 +311,7 @@ TEST_F(OfficeLeftovers, ProgramKilledDuringAnExportLeavesNothingAfterTheNextExpo
     const pid_t exporter = startExport();
     const pid_t office = awaitListeningOffice();
     ASSERT_NE(office, 0) << "the office never listened";
-    const std::set<fs::path> pipes = socketFilesOf(office);
+    const std::vector<fs::path> pipes = pipesAsWeSeeThem(office);
     testing::signalProcess(exporter, SIGKILL);
     EXPECT_EQ(exitStatus(exporter), -1);
     awaitEnd(office);
@@ -221,13 +338,43 @@ TEST_F(OfficeLeftovers, ProgramKilledDuringAnExportLeavesNothingAfterTheNextExpo
     EXPECT_THAT(cacheEntries(), Each(StartsWith("libreoffice-")));
 }
 
+// Killed before it recorded a pipe of its office, the program leaves the pipes in /tmp; the next
+// export finds them by the names noted before the office started.
+TEST_F(OfficeLeftovers, PipesOfAnOfficeKilledBeforeTheyWereRecordedGoWithTheNextExport) {
+    ASSERT_EQ(exitStatus(startExport()), 0) << "the first export keeps the profile";
+    const pid_t exporter = startExport();
+    pid_t office = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while ((office = officeMentioning(cache().string())) == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    // Held as soon as its office is there, long before the office opens a pipe.
+    testing::signalProcess(exporter, SIGSTOP);
+    ASSERT_NE(office, 0) << "the office never started";
+    ASSERT_EQ(awaitListeningOffice(), office) << "the office never listened";
+    const std::vector<fs::path> pipes = pipesAsWeSeeThem(office);
+    EXPECT_EQ(pipes.size(), 2u);
+    testing::signalProcess(exporter, SIGKILL);
+    EXPECT_EQ(exitStatus(exporter), -1);
+    awaitEnd(office);
+    for (const fs::path& pipe : pipes) {
+        EXPECT_TRUE(fs::exists(pipe)) << pipe << " went with the office";
+    }
+
+    EXPECT_EQ(exitStatus(startExport()), 0);
+    for (const fs::path& pipe : pipes) {
+        EXPECT_FALSE(fs::exists(pipe)) << pipe;
+    }
+}
+
 TEST_F(OfficeLeftovers, OfficeKilledDuringAnExportFailsItAndTheKeptProfileIsSeededAfresh) {
     ASSERT_EQ(exitStatus(startExport()), 0);
     markKeptProfile();
     const pid_t exporter = startExport();
     const pid_t office = awaitListeningOffice();
     ASSERT_NE(office, 0) << "the office never listened";
-    const std::set<fs::path> pipes = socketFilesOf(office);
+    const std::vector<fs::path> pipes = pipesAsWeSeeThem(office);
     testing::signalProcess(office, SIGKILL);
 
     EXPECT_EQ(exitStatus(exporter), 1);
@@ -260,6 +407,120 @@ TEST_F(OfficeLeftovers, DamagedKeptProfileIsSeededAfresh) {
     EXPECT_EQ(exitStatus(startExport()), 0);
     EXPECT_FALSE(keptProfileIsMarked());
     EXPECT_FALSE(fs::exists(kept())) << "the damaged profile was kept again";
+}
+
+// Whatever umask the program is given, the office's pipes are for our user alone: nobody else
+// may connect and have our office write files as ours.
+TEST_F(OfficeLeftovers, OfficePipesAreOursAloneWhateverTheUmask) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to connect as another user";
+    }
+    ASSERT_EQ(exitStatus(startExport()), 0) << "the first export keeps the profile";
+    for (const mode_t mask : {mode_t{0}, mode_t{002}}) {
+        const mode_t ours = umask(mask);
+        const pid_t exporter = startExport();
+        umask(ours);
+        const pid_t office = awaitListeningOffice();
+        ASSERT_NE(office, 0) << "the office never listened";
+        // Held while its pipes are looked at, so that they are still there.
+        testing::signalProcess(office, SIGSTOP);
+        const std::vector<fs::path> pipes = pipesAsWeSeeThem(office);
+        EXPECT_EQ(pipes.size(), 2u) << "umask " << mask;
+        for (const fs::path& pipe : pipes) {
+            struct stat file {};
+            ASSERT_EQ(lstat(pipe.c_str(), &file), 0) << pipe;
+            EXPECT_EQ(file.st_mode & (S_IRWXG | S_IRWXO), 0u) << pipe << ", umask " << mask;
+            EXPECT_FALSE(nobodyCanConnect(pipe)) << pipe << ", umask " << mask;
+        }
+        testing::signalProcess(office, SIGCONT);
+        EXPECT_EQ(exitStatus(exporter), 0) << "umask " << mask;
+    }
+}
+
+// The office's single-instance pipe is named after its profile's place: whoever knew that name
+// could take it first and be told the office's arguments. Nothing another user can read names
+// the place; the office's command line, which any user reads, names only its other pipe.
+TEST_F(OfficeLeftovers, WhatOtherUsersSeeOfTheOfficeNamesNotItsProfile) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to read as another user";
+    }
+    const pid_t exporter = startExport();
+    const pid_t office = awaitListeningOffice();
+    ASSERT_NE(office, 0) << "the office never listened";
+    testing::signalProcess(office, SIGSTOP);
+    const fs::path process = "/proc/" + std::to_string(office);
+    const std::optional<std::string> commandLine = nobodyReads(process / "cmdline");
+    const std::optional<std::string> environment = nobodyReads(process / "environ");
+    const std::optional<std::string> exports = nobodyReads(profiles());
+    testing::signalProcess(office, SIGCONT);
+    EXPECT_EQ(exitStatus(exporter), 0);
+
+    ASSERT_TRUE(commandLine.has_value());
+    EXPECT_THAT(*commandLine, ::testing::HasSubstr("--accept=pipe,name=velmora-pipe-"));
+    EXPECT_THAT(*commandLine, Not(::testing::HasSubstr("velmora-export-")));
+    EXPECT_THAT(*commandLine, Not(::testing::HasSubstr("UserInstallation")));
+    EXPECT_EQ(environment, std::nullopt);
+    EXPECT_EQ(exports, std::nullopt) << "the exports' folders can be listed";
+}
+
+// A full cache is told as what it is, naming the folder the user knows, before any office starts.
+TEST_F(OfficeLeftovers, FullCacheIsToldAsAFullDiskNamingTheCacheFolder) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "mounting a small file system needs root";
+    }
+    for (const std::size_t room :
+         {std::size_t{0}, std::size_t{100} << 10, std::size_t{1} << 20, std::size_t{4} << 20}) {
+        const auto [status, told] = exportWithRoomInCache(room);
+        EXPECT_EQ(status, 1) << room << " bytes left";
+        EXPECT_THAT(told,
+                    ::testing::HasSubstr("磁盘空间不足，试验报告没有保存：" + cache().string()))
+            << room << " bytes left";
+        EXPECT_THAT(told, Not(::testing::HasSubstr("velmora-export-"))) << room << " bytes left";
+        EXPECT_EQ(officeMentioning(cache().string()), 0) << room << " bytes left";
+    }
+}
+
+// The office is off the network, so that nothing a template might make it fetch is fetched: it
+// has a network of its own with nothing but a loopback, for root and for an ordinary user alike.
+TEST_F(OfficeLeftovers, OfficeHasNoNetwork) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to run the export as another user too";
+    }
+    const std::string ourNetwork = fs::read_symlink("/proc/self/ns/net").string();
+    // A checkout in a folder of root's own is out of an ordinary user's reach.
+    const bool nobodyReachesTheBuild =
+        nobodyCan([] { return access(VELMORA_EXPORT_ONCE, X_OK) == 0; });
+    for (const bool asNobody : {false, true}) {
+        if (asNobody && !nobodyReachesTheBuild) {
+            RecordProperty("skipped", "as nobody: the build is out of nobody's reach");
+            break;
+        }
+        if (asNobody) {
+            fs::create_directories(profiles());
+            for (const auto& entry : fs::recursive_directory_iterator(scratch.path())) {
+                lchown(entry.path().c_str(), 65534, 65534);
+            }
+            lchown(scratch.path().c_str(), 65534, 65534);
+        }
+        const pid_t exporter = startExport(false, asNobody);
+        const pid_t office = awaitListeningOffice();
+        ASSERT_NE(office, 0) << "the office never listened";
+        testing::signalProcess(office, SIGSTOP);
+        const fs::path process = "/proc/" + std::to_string(office);
+        std::error_code gone;
+        EXPECT_NE(fs::read_symlink(process / "ns" / "net", gone).string(), ourNetwork);
+        std::istringstream devices(fileText(process / "net" / "dev"));
+        std::vector<std::string> interfaces;
+        for (std::string line; std::getline(devices, line);) {
+            if (const auto colon = line.find(':'); colon != std::string::npos) {
+                interfaces.push_back(
+                    line.substr(line.find_first_not_of(' '), colon - line.find_first_not_of(' ')));
+            }
+        }
+        EXPECT_THAT(interfaces, ::testing::ElementsAre("lo")) << "as nobody: " << asNobody;
+        testing::signalProcess(office, SIGCONT);
+        EXPECT_EQ(exitStatus(exporter), 0) << "as nobody: " << asNobody;
+    }
 }
 
 // Process ids mean nothing across namespaces: each export sees the other's as ended or as some

@@ -14,6 +14,13 @@ bool isFile(const std::string& path) {
     return std::filesystem::is_regular_file(fileSystemPath(path), ignored);
 }
 
+// Anything under the name, a broken link or a pipe included: it is the template found there, to
+// be refused naming it, never passed over for one further on.
+bool isPresent(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::exists(std::filesystem::symlink_status(fileSystemPath(path), ignored));
+}
+
 }  // namespace
 
 ReportLocations reportLocations(const DesktopFolders& folders, const FolderProbe& canWrite,
@@ -28,7 +35,7 @@ ReportLocations reportLocations(const DesktopFolders& folders, const FolderProbe
     }
     std::string templateFile = candidates.back();
     for (const std::string& candidate : candidates) {
-        if (isFile(candidate)) {
+        if (isPresent(candidate)) {
             templateFile = candidate;
             break;
         }

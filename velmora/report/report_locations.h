@@ -32,7 +32,8 @@ using FolderProbe = std::function<bool(const std::string& folder)>;
 // A copied program folder that holds its template and can be written keeps everything beside
 // the program; only then is the folder probed. An installed program cannot write there: its
 // template is the first of the one beside it, the user's and the system's "velmora/bg.doc" that
-// exists (the system's when none does), and its reports go to "Velmora" in the documents folder.
+// exists in any form (the system's when none does), and its reports go to "Velmora" in the
+// documents folder.
 ReportLocations reportLocations(const DesktopFolders& folders,
                                 const FolderProbe& canWrite = canCreateFilesIn,
                                 Platform platform = hostPlatform);

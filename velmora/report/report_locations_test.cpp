@@ -77,6 +77,23 @@ INSTANTIATE_TEST_SUITE_P(
         LocationCase{"noTemplateNamesTheSystemsPlace", false, {}, system, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A template beside the program that is no file is still the one found, so that its refusal
+// names it and not the system's template; the reports then go to the documents folder.
+TEST(ReportLocations, EntryThatIsNoFileIsTheTemplateFoundThere) {
+    testing::ScratchFolder scratch;
+    const auto system = scratch.path() / "system-data" / "velmora" / "bg.doc";
+    std::filesystem::create_directories(system.parent_path());
+    std::ofstream(system) << "template";
+    const DesktopFolders folders{(scratch.path() / "bin").string(),
+                                 {(scratch.path() / "system-data").string()},
+                                 (scratch.path() / "Documents").string()};
+    const auto beside = scratch.path() / "bin" / "bg.doc";
+    std::filesystem::create_directories(beside);
+    EXPECT_EQ(
+        reportLocations(folders, [](const std::string&) { return true; }),
+        (ReportLocations{beside.string(), (scratch.path() / "Documents" / "Velmora").string()}));
+}
+
 TEST(ReportLocations, InstalledFoldersInTheWindowsForm) {
     const DesktopFolders folders{"C:\\Program Files\\Velmora",
                                  {"C:\\Users\\op\\AppData\\Local", "C:\\ProgramData"},

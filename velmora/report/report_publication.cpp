@@ -296,10 +296,11 @@ std::vector<std::string> publishReport(const std::vector<std::string>& savedFile
             throw diskFull(folder);
         }
         if (error != std::errc::file_exists) {
-            break;
+            throw reportFolderNotWritable(folder);
         }
     }
-    throw reportFolderNotWritable(folder);
+    throw OperatorFailure("报告文件夹中 " + name + " 的 " + std::to_string(copiesPerName) +
+                          " 个报告名称都已被占用，请移走一些旧报告：" + folder);
 }
 
 void requireRoomToSave(const std::string& folder) {

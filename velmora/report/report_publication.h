@@ -18,8 +18,9 @@ namespace velmora {
 // flushed.
 // Returns the names. Paths are UTF-8.
 //
-// Throws OperatorFailure "磁盘空间不足，试验报告没有保存：<folder>" for a full disk and
-// "无法在报告文件夹中写入试验报告：<folder>" for any other refusal; none of the report's files is
+// Throws OperatorFailure "磁盘空间不足，试验报告没有保存：<folder>" for a full disk, one naming the
+// count of names when every name is taken, and "无法在报告文件夹中写入试验报告：<folder>" for
+// any other refusal; none of the report's files is
 // left in the folder then. The saved files and those placed are noted in `inProgress` when given,
 // each placed file only once it has its name: a name found taken is never noted. The saved files
 // are gone once placed.

@@ -16,9 +16,11 @@ using Clock = std::function<LocalTime()>;
 
 // The steps of a report, shared by the window's export and by rcpreport.
 
-// Throws OperatorFailure when the template is not there or is no Word 97 document.
+// Throws OperatorFailure when the template is not there, is no plain file (or link to one) or is
+// no Word 97 document.
 void requireTemplate(const std::string& templateFile);
-// Makes the report folder when it is missing and proves it writable; throws OperatorFailure.
+// Makes the report folder when it is missing and proves it writable; throws OperatorFailure, for
+// a folder reached through another user's symbolic link in a folder everyone may write to too.
 void prepareReportFolder(const std::string& folder);
 // Opens the template in the office and types the record's report fields at their bookmarks.
 void typeReport(OfficeAutomation& office, const std::string& templateFile,

@@ -1,10 +1,14 @@
 #include "report/report_writer.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -125,6 +129,63 @@ TEST_F(WriteReport, MissingTemplateStartsNoOfficeAndWritesNothing) {
     }
     EXPECT_EQ(log.started, 0);
     EXPECT_FALSE(std::filesystem::exists(temp()));
+}
+
+// A pipe would hold the export up for ever, a device feed it without end.
+TEST_F(WriteReport, TemplateThatIsNoPlainFileIsRefusedNamingItAndStartsNoOffice) {
+    const auto file = folder.path() / "bg.doc";
+    const std::vector<std::pair<const char*, std::function<void()>>> kinds{
+        {"pipe", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }},
+        {"folder", [&] { std::filesystem::create_directory(file); }},
+        {"link to a device", [&] { std::filesystem::create_symlink("/dev/zero", file); }},
+    };
+    for (const auto& [kind, make] : kinds) {
+        std::filesystem::remove_all(file);
+        make();
+        try {
+            write();
+            ADD_FAILURE() << kind << ": no failure";
+        } catch (const OperatorFailure& failure) {
+            EXPECT_THAT(failure.what(), HasSubstr("报告模板不是普通文件：" + file.string()))
+                << kind;
+        }
+    }
+    EXPECT_EQ(log.started, 0);
+    EXPECT_FALSE(std::filesystem::exists(temp()));
+}
+
+// In a folder everyone writes to, another user's link may lead anywhere: the kernel follows it
+// only for its owner, and so does the export. Our own link there is followed.
+TEST_F(WriteReport, ReportFolderThroughAnotherUsersLinkInASharedFolderIsRefused) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give a link to another user";
+    }
+    const auto shared = folder.path() / "shared";
+    const auto target = folder.path() / "target";
+    std::filesystem::create_directories(shared);
+    std::filesystem::create_directories(target);
+    std::filesystem::permissions(shared,
+                                 std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+    const auto planted = shared / "reports";
+    std::filesystem::create_directory_symlink(target, planted);
+    ASSERT_EQ(lchown(planted.c_str(), 65534, 65534), 0);
+    try {
+        writeReport(record, templateFile().string(), (planted / "sub").string(),
+                    testing::fakeOffice(log), [] { return exportTime; });
+        ADD_FAILURE() << "no failure";
+    } catch (const OperatorFailure& failure) {
+        EXPECT_THAT(failure.what(),
+                    HasSubstr("报告文件夹经过另一个用户放在公共文件夹中的符号链接，不予使用：" +
+                              (planted / "sub").string()));
+    }
+    EXPECT_EQ(log.started, 0);
+    EXPECT_THAT(filesIn(target), IsEmpty());
+
+    ASSERT_EQ(lchown(planted.c_str(), 0, 0), 0);
+    EXPECT_EQ(writeReport(record, templateFile().string(), planted.string(),
+                          testing::fakeOffice(log), [] { return exportTime; }),
+              (planted / "20110704-150309.doc").string());
+    EXPECT_THAT(filesIn(target), ElementsAre("20110704-150309.doc"));
 }
 
 TEST_F(WriteReport, TemplateThatIsNotAWord97DocumentStartsNoOffice) {

@@ -12,7 +12,7 @@ std::string nativePath(const QString& path) {
 
 }  // namespace
 
-ReportLocations standardReportLocations(const QString& programFolder) {
+ReportLocations standardReportLocations(const QString& programFolder, const FolderProbe& canWrite) {
     DesktopFolders folders;
     folders.programFolder = nativePath(programFolder);
     // The generic data folders name "velmora" themselves; the application's own data folder
@@ -23,7 +23,7 @@ ReportLocations standardReportLocations(const QString& programFolder) {
     }
     folders.documentsFolder =
         nativePath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    return reportLocations(folders);
+    return reportLocations(folders, canWrite);
 }
 
 }  // namespace velmora

@@ -8,6 +8,7 @@ namespace velmora {
 
 // The export's template and report folder for a program in programFolder, from the folders
 // the desktop names for this user (QStandardPaths).
-ReportLocations standardReportLocations(const QString& programFolder);
+ReportLocations standardReportLocations(const QString& programFolder,
+                                        const FolderProbe& canWrite = canCreateFilesIn);
 
 }  // namespace velmora

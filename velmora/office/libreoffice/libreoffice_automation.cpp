@@ -1,5 +1,6 @@
 #include "office/libreoffice/libreoffice_automation.h"
 
+#include <rtl/digest.h>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/bridge/BridgeFactory.hpp>
 #include <com/sun/star/bridge/XBridge.hpp>
@@ -78,6 +79,24 @@ OUString fileUrl(const std::filesystem::path& path) {
     return url;
 }
 
+// The name the office gives the pipe through which a second start would hand it its arguments:
+// the digest of its profile's URL, each byte in hexadecimal without a leading zero.
+std::string singleInstancePipeName(const OUString& profileUrl) {
+    sal_uInt8 digest[RTL_DIGEST_LENGTH_MD5];
+    rtl_digest_MD5(profileUrl.getStr(),
+                   static_cast<sal_uInt32>(profileUrl.getLength()) * sizeof(sal_Unicode), digest,
+                   sizeof digest);
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string name = "SingleOfficeIPC_";
+    for (const sal_uInt8 byte : digest) {
+        if (byte >= 16) {
+            name += digits[byte >> 4];
+        }
+        name += digits[byte & 0xF];
+    }
+    return name;
+}
+
 css::beans::PropertyValue property(const char* name, const css::uno::Any& value) {
     css::beans::PropertyValue p;
     p.Name = OUString::createFromAscii(name);
@@ -146,6 +165,7 @@ class LibreOfficeAutomation final : public OfficeAutomation {
                           std::chrono::milliseconds callPatience)
         : program_(program), profile_(program), watch_(callPatience, [this] { endHungOffice(); }) {
         const auto startBegan = std::chrono::steady_clock::now();
+        profile_.notePipeName(singleInstancePipeName(fileUrl(profile_.folder())));
         startProcess();
         connect();
         // The processor time of its start: a damaged profile makes the office work many times
@@ -317,12 +337,17 @@ class LibreOfficeAutomation final : public OfficeAutomation {
     }
 
     void startProcess() {
-        process_.emplace(program_,
-                         std::vector<std::string>{
-                             "--headless", "--invisible", "--norestore", "--nologo", "--nodefault",
-                             "--nolockcheck", "--accept=pipe,name=" + profile_.name() + ";urp;",
-                             "-env:UserInstallation=" + urlText(profile_.folder())},
-                         profile_.environment());
+        // The profile's place goes through the environment, which only our user may read: the
+        // name of the office's single-instance pipe is made from it, and whoever knew that name
+        // could take it before the office and be sent its working folder and arguments.
+        auto environment = profile_.environment();
+        environment.emplace_back("UserInstallation", urlText(profile_.folder()));
+        process_.emplace(
+            program_,
+            std::vector<std::string>{"--headless", "--invisible", "--norestore", "--nologo",
+                                     "--nodefault", "--nolockcheck",
+                                     "--accept=pipe,name=" + profile_.pipeName() + ";urp;"},
+            environment);
     }
 
     void connect() {
@@ -353,17 +378,21 @@ class LibreOfficeAutomation final : public OfficeAutomation {
         bool restarted = false;
         for (;;) {
             std::filesystem::path pipe;
-            const OfficePipe found = officePipe(profile_.name(), *process_, pipe);
+            const OfficePipe found = officePipe(profile_.pipeName(), *process_, pipe);
             if (found == OfficePipe::foreign) {
                 // Whoever took the pipe's name would be told the template, the records and
                 // the report paths.
                 throw OfficeFailure("办公软件（LibreOffice）的连接管道被另一个用户占用：" +
                                     pipe.string());
             }
+            if (found == OfficePipe::open) {
+                throw OfficeFailure("办公软件（LibreOffice）的连接管道对其他用户开放：" +
+                                    pipe.string());
+            }
             if (found == OfficePipe::ours) {
                 try {
                     const auto connection =
-                        connector->connect("pipe,name=" + toUno(profile_.name()));
+                        connector->connect("pipe,name=" + toUno(profile_.pipeName()));
                     profile_.recordPipes(process_->socketFiles());
                     return connection;
                 } catch (const css::connection::NoConnectException&) {

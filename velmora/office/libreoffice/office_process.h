@@ -60,7 +60,15 @@ enum class OfficePipe {
     absent,   // nothing yet: the office has not opened it
     ours,     // a socket of our user that our office listens on, in a folder no one else can change
     foreign,  // a file of another user, or in a folder others may change: never to be spoken to
+    open,     // a socket of our user that others may connect to: never to be spoken to
 };
+// The folders where the office's runtime puts its pipes: /tmp, or /var/tmp where /tmp cannot be
+// written. None on Windows, where a pipe is no file.
+std::vector<std::filesystem::path> officePipeFolders();
+// The files the office's runtime makes for a pipe of the name in each of the folders.
+std::vector<std::filesystem::path> officePipeFiles(
+    const std::string& name, const std::vector<std::filesystem::path>& folders);
+
 // Where the office's pipe of the name lies and whether it may be spoken to. Always `ours` on
 // Windows, where the pipe is no file.
 OfficePipe officePipe(const std::string& name, const OfficeProcess& office,

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <pwd.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
@@ -25,11 +26,44 @@ extern char** environ;
 namespace velmora {
 namespace {
 
+// The lines that map our user and group to themselves in a user namespace of the office's own.
+struct OwnIds {
+    std::string users;
+    std::string groups;
+};
+
+bool writeText(const char* file, const std::string& text) {
+    const int descriptor = open(file, O_WRONLY | O_CLOEXEC);
+    const bool written = descriptor >= 0 && write(descriptor, text.data(), text.size()) ==
+                                                static_cast<ssize_t>(text.size());
+    if (descriptor >= 0) {
+        close(descriptor);
+    }
+    return written;
+}
+
+// Takes the office off the network, so that whatever a template might make it fetch, nothing
+// is fetched: a network namespace of its own holds only a loopback that is down. An ordinary
+// user gets one inside a user namespace of the office's own, in which it stays the same user.
+// Where the system allows no namespace, the office runs on the network as before.
+void leaveTheNetwork(const OwnIds& ids) {
+    if (geteuid() == 0) {
+        unshare(CLONE_NEWNET);
+        return;
+    }
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNET) == 0) {
+        writeText("/proc/self/setgroups", "deny");
+        writeText("/proc/self/uid_map", ids.users);
+        writeText("/proc/self/gid_map", ids.groups);
+    }
+}
+
 // Runs in the new child between fork and exec, so it makes async-signal-safe calls only.
 [[noreturn]] void becomeOffice(const char* program, char* const argv[], char* const envp[],
-                               pid_t parent, int errorPipe) {
+                               pid_t parent, int errorPipe, const OwnIds& ids) {
     // A group of its own: ending the group ends whatever the office starts in turn.
     setpgid(0, 0);
+    leaveTheNetwork(ids);
     // Should this program die without cleaning up, the office goes with it.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) {
@@ -54,6 +88,8 @@ namespace {
         fcntl(firstOther, F_SETFD, FD_CLOEXEC);
     }
     close_range(firstOther + 1, ~0U, 0);
+    // Its pipes, profile and temporary files are for us alone, whatever umask we were given.
+    umask(S_IRWXG | S_IRWXO);
     execve(program, argv, envp);
     const int error = errno;
     (void)!write(firstOther, &error, sizeof error);
@@ -112,9 +148,11 @@ OfficeProcess::OfficeProcess(const std::filesystem::path& program,
         throw OfficeFailure("无法启动办公软件（" + programText + "）：" + std::strerror(errno));
     }
     const pid_t parent = getpid();
+    const OwnIds ids{std::to_string(geteuid()) + " " + std::to_string(geteuid()) + " 1",
+                     std::to_string(getegid()) + " " + std::to_string(getegid()) + " 1"};
     pid_ = fork();
     if (pid_ == 0) {
-        becomeOffice(programText.c_str(), argv.data(), envp.data(), parent, errorPipe[1]);
+        becomeOffice(programText.c_str(), argv.data(), envp.data(), parent, errorPipe[1], ids);
     }
     const int forkError = errno;
     close(errorPipe[1]);
@@ -237,7 +275,8 @@ std::vector<std::filesystem::path> OfficeProcess::socketFiles() const {
         }
     }
     std::vector<std::filesystem::path> files;
-    std::ifstream table("/proc/net/unix");
+    // Read in the office's network namespace, which holds its sockets.
+    std::ifstream table("/proc/" + std::to_string(pid_) + "/net/unix");
     std::string line;
     std::getline(table, line);
     while (std::getline(table, line)) {
@@ -251,17 +290,30 @@ std::vector<std::filesystem::path> OfficeProcess::socketFiles() const {
     return files;
 }
 
+std::vector<std::filesystem::path> officePipeFolders() {
+    return {"/tmp", "/var/tmp"};
+}
+
+std::vector<std::filesystem::path> officePipeFiles(
+    const std::string& name, const std::vector<std::filesystem::path>& folders) {
+    std::vector<std::filesystem::path> files;
+    for (const std::filesystem::path& folder : folders) {
+        files.push_back(folder / ("OSL_PIPE_" + std::to_string(geteuid()) + "_" + name));
+    }
+    return files;
+}
+
 OfficePipe officePipe(const std::string& name, const OfficeProcess& office,
                       std::filesystem::path& where) {
     const uid_t user = geteuid();
-    const std::string file = "OSL_PIPE_" + std::to_string(user) + "_" + name;
     // The office's runtime puts its pipes into the first of these folders it can write to.
-    for (const std::filesystem::path folder : {"/tmp", "/var/tmp"}) {
+    for (const std::filesystem::path& file : officePipeFiles(name, officePipeFolders())) {
+        const std::filesystem::path folder = file.parent_path();
         struct stat pipe {};
-        if (lstat((folder / file).c_str(), &pipe) != 0) {
+        if (lstat(file.c_str(), &pipe) != 0) {
             continue;
         }
-        where = folder / file;
+        where = file;
         // Another user can neither remove nor replace our file in a folder that is sticky or
         // that only we and root may write to, so what is checked here is what is spoken to.
         struct stat place {};
@@ -271,6 +323,10 @@ OfficePipe officePipe(const std::string& name, const OfficeProcess& office,
             ((place.st_mode & S_ISVTX) != 0 || (place.st_mode & (S_IWGRP | S_IWOTH)) == 0);
         if (!guarded || !S_ISSOCK(pipe.st_mode) || pipe.st_uid != user) {
             return OfficePipe::foreign;
+        }
+        // Our office makes its pipes for us alone; a socket others may use is none of its own.
+        if ((pipe.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+            return OfficePipe::open;
         }
         const auto bound = office.socketFiles();
         return std::find(bound.begin(), bound.end(), where) != bound.end() ? OfficePipe::ours

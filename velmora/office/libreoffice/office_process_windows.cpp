@@ -189,6 +189,15 @@ std::vector<std::filesystem::path> OfficeProcess::socketFiles() const {
     return {};
 }
 
+std::vector<std::filesystem::path> officePipeFolders() {
+    return {};
+}
+
+std::vector<std::filesystem::path> officePipeFiles(const std::string&,
+                                                   const std::vector<std::filesystem::path>&) {
+    return {};
+}
+
 OfficePipe officePipe(const std::string&, const OfficeProcess&, std::filesystem::path&) {
     return OfficePipe::ours;
 }

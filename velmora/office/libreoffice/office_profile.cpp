@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 
 // The latest three starts and enough before them to tell a usual one.
 constexpr std::size_t startTimesKept = 8;
-// Less room than this on the profile's disk, and a failing office is taken for the disk's victim.
+// Less room than this on the profile's disk, and no office is started; a failing office is taken
+// for the disk's victim.
 constexpr std::uintmax_t roomForTheOffice = std::uintmax_t{8} << 20;
 // The office names its pipes so; a record of pipes is never trusted to remove anything else.
 constexpr std::string_view pipePrefix = "OSL_PIPE_";
@@ -140,10 +141,10 @@ bool isOfficePipe(const fs::path& file) {
     return file.filename().string().starts_with(pipePrefix) && fs::is_socket(file, ignored);
 }
 
-// The recorded pipes of an export's office, and the pipe named after the export beside them,
-// which the office may have opened just before it was killed, too late to be recorded.
+// The recorded pipes of an export's office, and its pipes of the names noted before it started,
+// which it may have opened just before it was killed, too late to be recorded.
 void removeOfficePipes(const fs::path& exportFolder) {
-    std::vector<fs::path> places;
+    std::vector<fs::path> places = officePipeFolders();
     for (const std::string& line : linesOf(exportFolder / "pipes")) {
         const fs::path pipe(line);
         std::error_code ignored;
@@ -154,15 +155,11 @@ void removeOfficePipes(const fs::path& exportFolder) {
             }
         }
     }
-    const std::string ownPipeEnd = "_" + exportFolder.filename().string();
-    for (const fs::path& place : places) {
-        std::error_code error;
-        for (fs::directory_iterator entry(place, error), end; !error && entry != end;
-             entry.increment(error)) {
+    for (const std::string& name : linesOf(exportFolder / "pipe-names")) {
+        for (const fs::path& pipe : officePipeFiles(name, places)) {
             std::error_code ignored;
-            if (entry->path().filename().string().ends_with(ownPipeEnd) &&
-                isOfficePipe(entry->path())) {
-                fs::remove(entry->path(), ignored);
+            if (isOfficePipe(pipe)) {
+                fs::remove(pipe, ignored);
             }
         }
     }
@@ -211,11 +208,14 @@ void removeLeftovers(const fs::path& cache, const std::vector<fs::path>& inUse) 
 std::pair<fs::path, FolderLock> newLockedFolder(const fs::path& cache) {
     std::error_code error;
     fs::create_directories(cache, error);
+    // No other user is to learn the names inside, which tell where the office's pipes lie.
+    fs::permissions(cache, fs::perms::owner_all, error);
     for (int attempt = 0; attempt < 5; ++attempt) {
         const fs::path folder = cache / newExportName();
         if (!fs::create_directory(folder, error)) {
             continue;
         }
+        fs::permissions(folder, fs::perms::owner_all, error);
         if (auto lock = FolderLock::take(folder, true); lock && lock->stillInPlace()) {
             return {folder, std::move(*lock)};
         }
@@ -226,6 +226,13 @@ std::pair<fs::path, FolderLock> newLockedFolder(const fs::path& cache) {
 }  // namespace
 
 OfficeProfile::OfficeProfile(const fs::path& officeProgram) {
+    // Without room the office fails to start, or spins on a save it cannot finish; told before
+    // it starts, naming the folder the user knows rather than the export's own.
+    std::error_code full;
+    if (const fs::space_info space = fs::space(userCacheFolder(), full);
+        !full && space.available < roomForTheOffice) {
+        throw OfficeFailure("磁盘空间不足，试验报告没有保存：" + utf8Path(userCacheFolder()));
+    }
     const fs::path cache = userCacheFolder() / "velmora";
     const std::string version = officeVersion(officeProgram);
     kept_ = cache / ("libreoffice-" + (version.empty() ? std::string("profile") : version));
@@ -235,6 +242,8 @@ OfficeProfile::OfficeProfile(const fs::path& officeProgram) {
     exportFolder_ = ownFolder;
     lock_.emplace(std::move(lock));
     name_ = exportFolder_.filename().string();
+    pipeName_ = newPipeName();
+    notePipeName(pipeName_);
 
     std::error_code error;
     fs::create_directories(exportFolder_ / "temp", error);
@@ -270,6 +279,11 @@ std::vector<std::pair<std::string, std::string>> OfficeProfile::environment() co
 #else
     return {{"TMPDIR", temp}};
 #endif
+}
+
+void OfficeProfile::notePipeName(const std::string& name) {
+    pipeNames_.push_back(name);
+    replaceFile(exportFolder_ / "pipe-names", exportFolder_ / "pipe-names.draft", pipeNames_);
 }
 
 void OfficeProfile::recordPipes(const std::vector<fs::path>& pipes) {

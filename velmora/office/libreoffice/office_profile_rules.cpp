@@ -7,17 +7,16 @@ namespace velmora {
 namespace {
 
 constexpr std::string_view exportPrefix = "velmora-export-";
+constexpr std::string_view pipePrefix = "velmora-pipe-";
 constexpr std::size_t randomDigits = 32;
 
 bool isHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
 
-}  // namespace
-
-std::string exportName(const std::array<std::uint8_t, 16>& randomBytes) {
+std::string hexName(std::string_view prefix, const std::array<std::uint8_t, 16>& randomBytes) {
     static constexpr char digits[] = "0123456789abcdef";
-    std::string name(exportPrefix);
+    std::string name(prefix);
     for (const std::uint8_t byte : randomBytes) {
         name += digits[byte >> 4];
         name += digits[byte & 0xF];
@@ -25,13 +24,27 @@ std::string exportName(const std::array<std::uint8_t, 16>& randomBytes) {
     return name;
 }
 
-std::string newExportName() {
+std::array<std::uint8_t, 16> randomBytes() {
     std::random_device random;
     std::array<std::uint8_t, 16> bytes{};
     for (std::uint8_t& byte : bytes) {
         byte = static_cast<std::uint8_t>(random());
     }
-    return exportName(bytes);
+    return bytes;
+}
+
+}  // namespace
+
+std::string exportName(const std::array<std::uint8_t, 16>& randomBytes) {
+    return hexName(exportPrefix, randomBytes);
+}
+
+std::string newExportName() {
+    return exportName(randomBytes());
+}
+
+std::string newPipeName() {
+    return hexName(pipePrefix, randomBytes());
 }
 
 std::optional<std::string> exportOfEntry(const std::string& entryName) {

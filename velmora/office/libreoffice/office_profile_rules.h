@@ -9,11 +9,15 @@
 
 namespace velmora {
 
-// The name of an export's own folder, which is also its office's pipe name: "velmora-export-"
-// and 32 hexadecimal digits of the 16 random bytes, so that no other user can tell it in advance.
+// The name of an export's own folder: "velmora-export-" and 32 hexadecimal digits of the 16
+// random bytes, so that no other user can tell it in advance.
 std::string exportName(const std::array<std::uint8_t, 16>& randomBytes);
 // A name no other export on this machine takes, from the system's source of randomness.
 std::string newExportName();
+// A name for an export office's pipe, "velmora-pipe-" and 32 random hexadecimal digits drawn
+// apart from the export's name: every user sees the pipe's name on the office's command line,
+// and it must tell nothing of the export's folder.
+std::string newPipeName();
 
 // The export folder an entry of the profile cache belongs to, read from the entry's name: the
 // export's folder itself, or a file named after the export ("<export name>.<anything>").

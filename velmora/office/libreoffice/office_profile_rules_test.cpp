@@ -41,6 +41,14 @@ TEST(ExportName, CarriesItsSixteenRandomBytesAndIsReadBack) {
     EXPECT_NE(newExportName(), name);
 }
 
+TEST(PipeName, IsRandomAndNamesNoExport) {
+    const std::string name = newPipeName();
+    EXPECT_EQ(name.size(), std::string("velmora-pipe-").size() + 32);
+    EXPECT_TRUE(name.starts_with("velmora-pipe-"));
+    EXPECT_EQ(exportOfEntry(name), std::nullopt);
+    EXPECT_NE(newPipeName(), name);
+}
+
 TEST(ProfileLooksDamaged, WhenThreeStartsInARowTookMoreThanThreeTimesTheUsual) {
     using Starts = std::vector<milliseconds>;
     const milliseconds usual(500);

@@ -114,8 +114,10 @@ TEST_F(ProfileFolders, WhatExportsThatEndedLeftGoesWhenTheNextStarts) {
     const fs::path notAPipe = pipes / "OSL_PIPE_0_file";
     const fs::path someoneElsesSocket = pipes / "other.socket";
     // Opened by the office just before it was killed, too late to be recorded.
-    const fs::path killedOfficesOwnPipe = pipes / ("OSL_PIPE_0_" + neverRan);
-    const fs::path runningOfficesOwnPipe = pipes / ("OSL_PIPE_0_" + runningNow);
+    std::ofstream(profiles() / neverRan / "pipe-names") << "velmora-pipe-killed\n";
+    std::ofstream(profiles() / runningNow / "pipe-names") << "velmora-pipe-running\n";
+    const fs::path killedOfficesOwnPipe = pipes / "OSL_PIPE_0_velmora-pipe-killed";
+    const fs::path runningOfficesOwnPipe = pipes / "OSL_PIPE_0_velmora-pipe-running";
     for (const fs::path& socket : {killedOfficesPipe, runningOfficesPipe, someoneElsesSocket,
                                    killedOfficesOwnPipe, runningOfficesOwnPipe}) {
         makeSocketFile(socket);
