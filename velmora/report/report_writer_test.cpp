@@ -131,6 +131,9 @@ TEST_F(WriteReport, MissingTemplateStartsNoOfficeAndWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(temp()));
 }
 
+#ifndef _WIN32
+// Pipes, devices, other users and their links: POSIX file systems.
+
 // A pipe would hold the export up for ever, a device feed it without end.
 TEST_F(WriteReport, TemplateThatIsNoPlainFileIsRefusedNamingItAndStartsNoOffice) {
     const auto file = folder.path() / "bg.doc";
@@ -187,6 +190,7 @@ TEST_F(WriteReport, ReportFolderThroughAnotherUsersLinkInASharedFolderIsRefused)
               (planted / "20110704-150309.doc").string());
     EXPECT_THAT(filesIn(target), ElementsAre("20110704-150309.doc"));
 }
+#endif
 
 TEST_F(WriteReport, TemplateThatIsNotAWord97DocumentStartsNoOffice) {
     const std::string word97 = contentOf(REPORT_TEMPLATE);
