@@ -220,31 +220,41 @@ TEST_F(WordExport, WordBusyForAWhileIsWaitedFor) {
     EXPECT_EQ(reports().size(), 1u);
 }
 
-// Each failure leaves no report behind and no Word running (the fixture's end checks the latter).
-TEST_F(WordExport, FailuresOfWordEndTheExportWithTheirMessage) {
+// Each failure leaves no report behind and no office running, and names the office. A hung WPS is
+// ended too: its process is found by the caption alone, its main window's class not being Word's.
+TEST_F(WordExport, FailuresOfTheOfficeEndTheExportWithTheirMessage) {
     struct Case {
+        bool wps;
         const wchar_t* script;
         std::chrono::milliseconds patience;
         const char* message;
     };
     const Case cases[] = {
-        {L"--busy forever", 1s,
+        {false, L"--busy forever", 1s,
          "办公软件（Microsoft Word）持续忙碌超过 1 秒，没有完成所需的操作。"},
-        {L"--hang-in TypeText", 1s, "办公软件（Microsoft Word）没有响应，已被结束。"},
-        {L"--die-in TypeText", 30s, "办公软件（Microsoft Word）无法在报告中写入文字。"},
-        {L"--refuse-quit", 30s, "无法关闭办公软件（Microsoft Word）。"},
-        {L"--missing-bookmark dldg", 30s,
+        {false, L"--hang-in TypeText", 1s, "办公软件（Microsoft Word）没有响应，已被结束。"},
+        {false, L"--die-in TypeText", 30s, "办公软件（Microsoft Word）无法在报告中写入文字。"},
+        {false, L"--refuse-quit", 30s, "无法关闭办公软件（Microsoft Word）。"},
+        {false, L"--missing-bookmark dldg", 30s,
          "办公软件（Microsoft Word）在报告模板中找不到书签 dldg。"},
+        {true, L"--hang-in TypeText", 1s, "办公软件（WPS文字）没有响应，已被结束。"},
+        {true, L"--missing-bookmark dldg", 30s, "办公软件（WPS文字）在报告模板中找不到书签 dldg。"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(utf8(c.script));
         fs::remove(callLog());
-        registerWord(c.script);
-        EXPECT_EQ(failureOfWrite(scripted(startWord, c.patience)), c.message);
+        if (c.wps) {
+            registerWps(L"KWPS.Application", callLog(), c.script);
+        } else {
+            registerWord(c.script);
+        }
+        EXPECT_EQ(failureOfWrite(scripted(c.wps ? startWpsWriter : startWord, c.patience)),
+                  c.message);
         EXPECT_THAT(reports(), IsEmpty());
-        if (const HANDLE word = OpenProcess(SYNCHRONIZE, FALSE, wordProcess()); word != nullptr) {
-            EXPECT_EQ(WaitForSingleObject(word, 30000), WAIT_OBJECT_0) << "Word left running";
-            CloseHandle(word);
+        if (const HANDLE office = OpenProcess(SYNCHRONIZE, FALSE, wordProcess());
+            office != nullptr) {
+            EXPECT_EQ(WaitForSingleObject(office, 30000), WAIT_OBJECT_0) << "office left running";
+            CloseHandle(office);
         }
     }
 }
@@ -275,31 +285,6 @@ TEST_F(WordExport, WordIsTakenBeforeWps) {
     write(startInstalledOffice);
     EXPECT_THAT(calls(), Contains("Application.Quit()"));
     EXPECT_FALSE(fs::exists(wpsLog));
-}
-
-// WPS's failures name WPS. A hung WPS is ended too: its process is found by the caption alone,
-// its main window's class not being Word's.
-TEST_F(WordExport, FailuresOfWpsNameIt) {
-    struct Case {
-        const wchar_t* script;
-        std::chrono::milliseconds patience;
-        const char* message;
-    };
-    const Case cases[] = {
-        {L"--hang-in TypeText", 1s, "办公软件（WPS文字）没有响应，已被结束。"},
-        {L"--missing-bookmark dldg", 30s, "办公软件（WPS文字）在报告模板中找不到书签 dldg。"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(utf8(c.script));
-        fs::remove(callLog());
-        registerWps(L"KWPS.Application", callLog(), c.script);
-        EXPECT_EQ(failureOfWrite(scripted(startWpsWriter, c.patience)), c.message);
-        EXPECT_THAT(reports(), IsEmpty());
-        if (const HANDLE wps = OpenProcess(SYNCHRONIZE, FALSE, wordProcess()); wps != nullptr) {
-            EXPECT_EQ(WaitForSingleObject(wps, 30000), WAIT_OBJECT_0) << "WPS left running";
-            CloseHandle(wps);
-        }
-    }
 }
 
 // Neither Word nor WPS: the export goes on to LibreOffice, which this build does not carry, and
