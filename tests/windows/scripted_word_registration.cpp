@@ -18,6 +18,7 @@ HRESULT WINAPI UnRegisterTypeLibForUser(REFGUID library, WORD majorVersion, WORD
 namespace velmora::testing {
 namespace {
 
+using scripted_word::scriptedWpsClass;
 using scripted_word::wordApplicationInterface;
 
 // The library of the stand-in's one interface, and OLE Automation's own (stdole2), which
@@ -28,7 +29,7 @@ const GUID oleAutomationLibrary = {
     0x00020430, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 // Under the classes root: Wine looks up a local server there only, not among the user's classes.
-const wchar_t* const classKey = L"CLSID\\{000209FF-0000-0000-C000-000000000046}";
+const wchar_t* const wordClassKey = L"CLSID\\{000209FF-0000-0000-C000-000000000046}";
 
 void check(HRESULT result, const char* step) {
     if (FAILED(result)) {
@@ -72,6 +73,15 @@ void writeTypeLibrary(const std::filesystem::path& file) {
     check(library.object->SaveAllChanges(), "SaveAllChanges");
 }
 
+void setClassesValue(const std::wstring& key, const std::wstring& value) {
+    const LSTATUS status =
+        RegSetKeyValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, REG_SZ, value.c_str(),
+                        static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    if (status != ERROR_SUCCESS) {
+        throw std::runtime_error("cannot register the scripted Word: " + std::to_string(status));
+    }
+}
+
 }  // namespace
 
 WordInterfaceRegistration::WordInterfaceRegistration(const std::filesystem::path& typeLibraryFile)
@@ -91,18 +101,25 @@ WordInterfaceRegistration::~WordInterfaceRegistration() {
     CoUninitialize();
 }
 
-ScriptedWordRegistration::ScriptedWordRegistration(const std::wstring& commandLine) {
-    const std::wstring key = std::wstring(classKey) + L"\\LocalServer32";
-    const LSTATUS status =
-        RegSetKeyValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, REG_SZ, commandLine.c_str(),
-                        static_cast<DWORD>((commandLine.size() + 1) * sizeof(wchar_t)));
-    if (status != ERROR_SUCCESS) {
-        throw std::runtime_error("cannot register the scripted Word: " + std::to_string(status));
-    }
+ScriptedWordRegistration::ScriptedWordRegistration(const std::wstring& commandLine)
+    : keys_{wordClassKey} {
+    setClassesValue(keys_.back() + L"\\LocalServer32", commandLine);
+}
+
+ScriptedWordRegistration::ScriptedWordRegistration(const std::wstring& commandLine,
+                                                   const std::wstring& wpsClassName) {
+    wchar_t wpsClass[39];
+    StringFromGUID2(scriptedWpsClass, wpsClass, 39);
+    keys_.push_back(std::wstring(L"CLSID\\") + wpsClass);
+    setClassesValue(keys_.back() + L"\\LocalServer32", commandLine);
+    keys_.push_back(wpsClassName);
+    setClassesValue(keys_.back() + L"\\CLSID", wpsClass);
 }
 
 ScriptedWordRegistration::~ScriptedWordRegistration() {
-    RegDeleteTreeW(HKEY_CLASSES_ROOT, classKey);
+    for (const std::wstring& key : keys_) {
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, key.c_str());
+    }
 }
 
 }  // namespace velmora::testing

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace velmora::testing {
 
@@ -19,14 +20,23 @@ class WordInterfaceRegistration {
     std::filesystem::path file_;
 };
 
-// The scripted Word registered under Word's class while the object lives; COM
-// starts it with the command line given (the program and its script).
+// The scripted Word registered while the object lives; COM starts it with the command line given
+// (the program and its script).
 class ScriptedWordRegistration {
   public:
+    // Under Word's class.
     explicit ScriptedWordRegistration(const std::wstring& commandLine);
+    // As WPS Writer: the class name given ("KWPS.Application" or "WPS.Application") names the
+    // stand-in's WPS class, as a WPS of that version registers its own; the command line is to
+    // carry --as-wps.
+    ScriptedWordRegistration(const std::wstring& commandLine, const std::wstring& wpsClassName);
     ~ScriptedWordRegistration();
     ScriptedWordRegistration(const ScriptedWordRegistration&) = delete;
     ScriptedWordRegistration& operator=(const ScriptedWordRegistration&) = delete;
+
+  private:
+    // The keys under the classes root it made, removed when it goes.
+    std::vector<std::wstring> keys_;
 };
 
 }  // namespace velmora::testing

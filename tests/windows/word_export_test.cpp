@@ -1,5 +1,6 @@
 // The export through the Word backend, under Wine, against the scripted Word: what the backend
-// asks of Word, and how it copes with a Word that is busy, hangs, dies or will not quit.
+// asks of Word, how it copes with a Word that is busy, hangs, dies or will not quit, and the same
+// backend reaching WPS Writer when no Word is installed.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -7,6 +8,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -76,26 +79,23 @@ class WordExport : public ::testing::Test {
     }
 
     void registerWord(const std::wstring& script = L"") {
-        const std::wstring program = fs::absolute(SCRIPTED_WORD).wstring();
-        registration_.emplace(L"\"" + program + L"\" --log \"" + callLog().wstring() + L"\" " +
-                              script);
+        registration_.emplace(scriptedWordCommand(callLog(), script));
     }
 
-    std::string write(std::chrono::milliseconds patience) {
-        const auto startScriptedWord = [patience] {
-            auto word = startWord(patience);
-            if (!word) {
-                throw OfficeFailure("the scripted Word is not registered");
-            }
-            return word;
-        };
-        return writeReport(record, utf8(templateFile()), utf8(folder.path() / "temp"),
-                           startScriptedWord, [] { return exportTime; });
+    // The scripted Word as WPS Writer under one of WPS's class names, logging to its own file.
+    void registerWps(const std::wstring& className, const fs::path& log,
+                     const std::wstring& script = L"") {
+        wpsRegistration_.emplace(scriptedWordCommand(log, L"--as-wps " + script), className);
     }
 
-    std::string failureOfWrite(std::chrono::milliseconds patience) {
+    std::string write(const OfficeStarter& startOffice) {
+        return writeReport(record, utf8(templateFile()), utf8(folder.path() / "temp"), startOffice,
+                           [] { return exportTime; });
+    }
+
+    std::string failureOfWrite(const OfficeStarter& startOffice) {
         try {
-            write(patience);
+            write(startOffice);
         } catch (const std::exception& failure) {
             return failure.what();
         }
@@ -146,17 +146,35 @@ class WordExport : public ::testing::Test {
     TestRecord record;
 
   private:
+    static std::wstring scriptedWordCommand(const fs::path& log, const std::wstring& script) {
+        const std::wstring program = fs::absolute(SCRIPTED_WORD).wstring();
+        return L"\"" + program + L"\" --log \"" + log.wstring() + L"\" " + script;
+    }
+
     static testing::ScratchFolder* interfaceFolder_;
     static testing::WordInterfaceRegistration* interface_;
     std::optional<testing::ScriptedWordRegistration> registration_;
+    std::optional<testing::ScriptedWordRegistration> wpsRegistration_;
 };
+
+// Starts the one office meant, never another that happens to be registered.
+OfficeStarter scripted(std::unique_ptr<OfficeAutomation> (*start)(std::chrono::milliseconds),
+                       std::chrono::milliseconds patience) {
+    return [start, patience] {
+        auto office = start(patience);
+        if (!office) {
+            throw OfficeFailure("the scripted office is not registered");
+        }
+        return office;
+    };
+}
 
 testing::ScratchFolder* WordExport::interfaceFolder_ = nullptr;
 testing::WordInterfaceRegistration* WordExport::interface_ = nullptr;
 
 TEST_F(WordExport, FillsEveryBookmarkInOrderAndSavesAVerifiedReportInTemp) {
     registerWord();
-    const std::string report = write(30s);
+    const std::string report = write(scripted(startWord, 30s));
 
     const fs::path expectedReport = folder.path() / "temp" / "20110704-150309.doc";
     EXPECT_EQ(report, utf8(expectedReport));
@@ -181,7 +199,9 @@ TEST_F(WordExport, FillsEveryBookmarkInOrderAndSavesAVerifiedReportInTemp) {
     EXPECT_THAT(asked.front(), StartsWith("Application.Caption = \"Velmora "));
     asked.erase(asked.begin());
     // Word saves in a folder of the export's own, from where the report is published to temp.
-    EXPECT_THAT(asked[expected.size()], StartsWith("Document.SaveAs(\""));
+    // That folder lies in the user's temporary folder, never beside the program.
+    EXPECT_THAT(asked[expected.size()],
+                StartsWith("Document.SaveAs(\"" + utf8(fs::temp_directory_path())));
     EXPECT_THAT(asked[expected.size()],
                 EndsWith("\\report.doc\", short 0, false, \"\", true, \"\", false, false, "
                          "false, false, false)"));
@@ -194,42 +214,84 @@ TEST_F(WordExport, FillsEveryBookmarkInOrderAndSavesAVerifiedReportInTemp) {
 
 TEST_F(WordExport, WordBusyForAWhileIsWaitedFor) {
     registerWord(L"--busy 4");
-    EXPECT_NO_THROW(write(30s));
+    EXPECT_NO_THROW(write(scripted(startWord, 30s)));
     EXPECT_EQ(linesSaying("busy"), 4u);
     EXPECT_THAT(calls(), Contains("Application.Quit()"));
     EXPECT_EQ(reports().size(), 1u);
 }
 
-// Each failure leaves no report behind and no Word running (the fixture's end checks the latter).
-TEST_F(WordExport, FailuresOfWordEndTheExportWithTheirMessage) {
+// Each failure leaves no report behind and no office running, and names the office. A hung WPS is
+// ended too: its process is found by the caption alone, its main window's class not being Word's.
+TEST_F(WordExport, FailuresOfTheOfficeEndTheExportWithTheirMessage) {
     struct Case {
+        bool wps;
         const wchar_t* script;
         std::chrono::milliseconds patience;
         const char* message;
     };
     const Case cases[] = {
-        {L"--busy forever", 1s, "Microsoft Word 持续忙碌超过 1 秒，没有完成所需的操作。"},
-        {L"--hang-in TypeText", 1s, "办公软件（Microsoft Word）没有响应，已被结束。"},
-        {L"--die-in TypeText", 30s, "无法在报告中写入文字。"},
-        {L"--refuse-quit", 30s, "无法关闭 Microsoft Word。"},
-        {L"--missing-bookmark dldg", 30s, "报告模板中缺少书签 dldg。"},
+        {false, L"--busy forever", 1s,
+         "办公软件（Microsoft Word）持续忙碌超过 1 秒，没有完成所需的操作。"},
+        {false, L"--hang-in TypeText", 1s, "办公软件（Microsoft Word）没有响应，已被结束。"},
+        {false, L"--die-in TypeText", 30s, "办公软件（Microsoft Word）无法在报告中写入文字。"},
+        {false, L"--refuse-quit", 30s, "无法关闭办公软件（Microsoft Word）。"},
+        {false, L"--missing-bookmark dldg", 30s,
+         "办公软件（Microsoft Word）在报告模板中找不到书签 dldg。"},
+        {true, L"--hang-in TypeText", 1s, "办公软件（WPS文字）没有响应，已被结束。"},
+        {true, L"--missing-bookmark dldg", 30s, "办公软件（WPS文字）在报告模板中找不到书签 dldg。"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(utf8(c.script));
         fs::remove(callLog());
-        registerWord(c.script);
-        EXPECT_EQ(failureOfWrite(c.patience), c.message);
+        if (c.wps) {
+            registerWps(L"KWPS.Application", callLog(), c.script);
+        } else {
+            registerWord(c.script);
+        }
+        EXPECT_EQ(failureOfWrite(scripted(c.wps ? startWpsWriter : startWord, c.patience)),
+                  c.message);
         EXPECT_THAT(reports(), IsEmpty());
-        if (const HANDLE word = OpenProcess(SYNCHRONIZE, FALSE, wordProcess()); word != nullptr) {
-            EXPECT_EQ(WaitForSingleObject(word, 30000), WAIT_OBJECT_0) << "Word left running";
-            CloseHandle(word);
+        if (const HANDLE office = OpenProcess(SYNCHRONIZE, FALSE, wordProcess());
+            office != nullptr) {
+            EXPECT_EQ(WaitForSingleObject(office, 30000), WAIT_OBJECT_0) << "office left running";
+            CloseHandle(office);
         }
     }
 }
 
-// This build has no LibreOffice plugin, and says so.
-TEST_F(WordExport, WithoutWordTheExportFallsBackToLibreOffice) {
+// Either of WPS's class names brings the export to WPS when no Word is installed.
+TEST_F(WordExport, WithOnlyWpsInstalledTheExportGoesThroughIt) {
+    for (const wchar_t* className : {L"KWPS.Application", L"WPS.Application"}) {
+        SCOPED_TRACE(utf8(className));
+        fs::remove(callLog());
+        registerWps(className, callLog());
+        const std::string report = write(startInstalledOffice);
+
+        EXPECT_THAT(calls(), Contains("Documents.Open(\"" + utf8(templateFile()) + "\")"));
+        EXPECT_THAT(calls(), Contains("Application.Quit()"));
+        std::string typed;
+        for (const ReportField& field : reportFields(record)) {
+            typed += field.text + "\n";
+        }
+        EXPECT_EQ(contentOf(report), contentOf(REPORT_TEMPLATE) + typed);
+        fs::remove(report);
+    }
+}
+
+TEST_F(WordExport, WordIsTakenBeforeWps) {
+    const fs::path wpsLog = folder.path() / "wps-calls.log";
+    registerWord();
+    registerWps(L"KWPS.Application", wpsLog);
+    write(startInstalledOffice);
+    EXPECT_THAT(calls(), Contains("Application.Quit()"));
+    EXPECT_FALSE(fs::exists(wpsLog));
+}
+
+// Neither Word nor WPS: the export goes on to LibreOffice, which this build does not carry, and
+// the message names it.
+TEST_F(WordExport, WithoutWordOrWpsTheExportFallsBackToLibreOffice) {
     EXPECT_EQ(startWord(), nullptr);
+    EXPECT_EQ(startWpsWriter(), nullptr);
     try {
         startInstalledOffice();
         FAIL() << "an office started";

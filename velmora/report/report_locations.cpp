@@ -4,6 +4,7 @@
 #include <random>
 
 #include "report/new_file.h"
+#include "system/program_installation.h"
 #include "system/utf8_path.h"
 
 namespace velmora {
@@ -26,7 +27,8 @@ bool isPresent(const std::string& path) {
 ReportLocations reportLocations(const DesktopFolders& folders, const FolderProbe& canWrite,
                                 Platform platform) {
     const std::string besideProgram = templatePath(folders.programFolder, platform);
-    if (isFile(besideProgram) && canWrite(folders.programFolder)) {
+    if (!runsInstalled(folders.programFolder) && isFile(besideProgram) &&
+        canWrite(folders.programFolder)) {
         return {besideProgram, reportFolder(folders.programFolder, platform)};
     }
     std::vector<std::string> candidates{besideProgram};

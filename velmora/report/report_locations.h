@@ -30,10 +30,11 @@ bool canCreateFilesIn(const std::string& folder);
 using FolderProbe = std::function<bool(const std::string& folder)>;
 
 // A copied program folder that holds its template and can be written keeps everything beside
-// the program; only then is the folder probed. An installed program cannot write there: its
-// template is the first of the one beside it, the user's and the system's "velmora/bg.doc" that
-// exists in any form (the system's when none does), and its reports go to "Velmora" in the
-// documents folder.
+// the program; only then is the folder probed, and never when the program runs installed (with
+// its uninstaller beside it), which writes nothing there even where it could. Otherwise the
+// template is the first of the one beside the program, the user's and the system's
+// "velmora/bg.doc" that exists in any form (the system's when none does), and the reports go to
+// "Velmora" in the documents folder.
 ReportLocations reportLocations(const DesktopFolders& folders,
                                 const FolderProbe& canWrite = canCreateFilesIn,
                                 Platform platform = hostPlatform);

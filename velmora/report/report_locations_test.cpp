@@ -14,6 +14,7 @@ enum Where { program, user, system };
 
 struct LocationCase {
     const char* name;
+    bool installed;  // the installer's uninstaller beside the program
     bool writable;
     std::vector<Where> templates;  // the folders that hold a bg.doc
     Where expectedTemplate;
@@ -40,6 +41,10 @@ class ReportLocationsTable : public ::testing::TestWithParam<LocationCase> {
 
 TEST_P(ReportLocationsTable, TakesTheFirstTemplateInLookupOrder) {
     const LocationCase& c = GetParam();
+    std::filesystem::create_directories(scratch.path() / "bin");
+    if (c.installed) {
+        std::ofstream(scratch.path() / "bin" / "Uninstall.exe") << "uninstaller";
+    }
     for (Where where : c.templates) {
         std::filesystem::create_directories(templateIn(where).parent_path());
         std::ofstream(templateIn(where)) << "template";
@@ -59,22 +64,27 @@ TEST_P(ReportLocationsTable, TakesTheFirstTemplateInLookupOrder) {
     const auto expectedFolder = c.reportsBesideProgram ? scratch.path() / "bin" / "temp"
                                                        : scratch.path() / "Documents" / "Velmora";
     EXPECT_EQ(found.reportFolder, expectedFolder.string());
-    // A program folder without a template is never written to, not even by the probe.
+    // An installed program's folder, or one without a template, is never written to, not even
+    // by the probe.
     const bool templateBeside =
         std::find(c.templates.begin(), c.templates.end(), program) != c.templates.end();
-    EXPECT_EQ(probed, templateBeside ? std::vector<std::string>{folders.programFolder}
-                                     : std::vector<std::string>{});
+    EXPECT_EQ(probed, templateBeside && !c.installed
+                          ? std::vector<std::string>{folders.programFolder}
+                          : std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     LookupOrder, ReportLocationsTable,
     ::testing::Values(
-        LocationCase{"portable", true, {program, user, system}, program, true},
-        LocationCase{"installedWithTemplateBeside", false, {program, user, system}, program, false},
-        LocationCase{"writableFolderWithoutTemplate", true, {user, system}, user, false},
-        LocationCase{"usersTemplateBeforeTheSystems", false, {user, system}, user, false},
-        LocationCase{"systemsTemplate", false, {system}, system, false},
-        LocationCase{"noTemplateNamesTheSystemsPlace", false, {}, system, false}),
+        LocationCase{"portable", false, true, {program, user, system}, program, true},
+        LocationCase{
+            "readOnlyWithTemplateBeside", false, false, {program, user, system}, program, false},
+        LocationCase{
+            "installedInAWritableFolder", true, true, {program, user, system}, program, false},
+        LocationCase{"writableFolderWithoutTemplate", false, true, {user, system}, user, false},
+        LocationCase{"usersTemplateBeforeTheSystems", false, false, {user, system}, user, false},
+        LocationCase{"systemsTemplate", false, false, {system}, system, false},
+        LocationCase{"noTemplateNamesTheSystemsPlace", false, false, {}, system, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A template beside the program that is no file is still the one found, so that its refusal

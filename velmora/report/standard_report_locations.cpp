@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#ifdef _WIN32
+#include "report/windows_desktop_folders.h"
+#endif
+
 namespace velmora {
 namespace {
 
@@ -13,6 +17,9 @@ std::string nativePath(const QString& path) {
 }  // namespace
 
 ReportLocations standardReportLocations(const QString& programFolder, const FolderProbe& canWrite) {
+#ifdef _WIN32
+    return reportLocations(windowsDesktopFolders(nativePath(programFolder)), canWrite);
+#else
     DesktopFolders folders;
     folders.programFolder = nativePath(programFolder);
     // The generic data folders name "velmora" themselves; the application's own data folder
@@ -24,6 +31,7 @@ ReportLocations standardReportLocations(const QString& programFolder, const Fold
     folders.documentsFolder =
         nativePath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     return reportLocations(folders, canWrite);
+#endif
 }
 
 }  // namespace velmora

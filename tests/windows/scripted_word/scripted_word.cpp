@@ -1,10 +1,11 @@
 // A scripted stand-in for Microsoft Word: a COM local server registered under Word's class, which
 // answers through IDispatch just the members the Word backend calls, records every call with its
-// arguments, and misbehaves as its command line asks. Registered by the tests in their Wine
-// prefix; COM starts it with "-Embedding" appended.
+// arguments, and misbehaves as its command line asks. With --as-wps it stands in for WPS Writer
+// instead, under a class of its own and without Word's window class. Registered by the tests in
+// their Wine prefix; COM starts it with "-Embedding" appended.
 //
-//   scripted_word.exe --log FILE [--busy N|forever] [--hang-in MEMBER] [--die-in MEMBER]
-//                     [--refuse-quit] [--missing-bookmark NAME]
+//   scripted_word.exe --log FILE [--as-wps] [--busy N|forever] [--hang-in MEMBER]
+//                     [--die-in MEMBER] [--refuse-quit] [--missing-bookmark NAME]
 #include <objbase.h>
 #include <oleauto.h>
 #include <shellapi.h>
@@ -31,6 +32,7 @@ struct Script {
     std::wstring hangIn;
     std::wstring dieIn;
     bool refuseQuit = false;
+    bool asWps = false;
     std::string missingBookmark;
 };
 
@@ -58,6 +60,7 @@ Script readScript() {
     }
     for (int i = 1; i < count; ++i) {
         script.refuseQuit = script.refuseQuit || std::wstring(args[i]) == L"--refuse-quit";
+        script.asWps = script.asWps || std::wstring(args[i]) == L"--as-wps";
     }
     LocalFree(args);
     return script;
@@ -470,19 +473,22 @@ int wmain() {
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
         return 1;
     }
-    // Word's main window, by whose class and caption the backend finds Word's process.
+    // Word's main window, by whose class and caption the backend finds Word's process; WPS's is
+    // found by its caption alone.
+    const wchar_t* const windowClassName = script.asWps ? L"ScriptedWps" : L"OpusApp";
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = DefWindowProcW;
     windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"OpusApp";
+    windowClass.lpszClassName = windowClassName;
     RegisterClassW(&windowClass);
-    word.window = CreateWindowExW(0, L"OpusApp", word.caption.c_str(), WS_OVERLAPPEDWINDOW, 0, 0,
-                                  100, 100, nullptr, nullptr, windowClass.hInstance, nullptr);
+    word.window = CreateWindowExW(0, windowClassName, word.caption.c_str(), WS_OVERLAPPEDWINDOW, 0,
+                                  0, 100, 100, nullptr, nullptr, windowClass.hInstance, nullptr);
 
     Factory factory(word);
     DWORD registration = 0;
-    if (FAILED(CoRegisterClassObject(wordApplicationClass, &factory, CLSCTX_LOCAL_SERVER,
-                                     REGCLS_SINGLEUSE, &registration))) {
+    if (FAILED(CoRegisterClassObject(script.asWps ? scriptedWpsClass : wordApplicationClass,
+                                     &factory, CLSCTX_LOCAL_SERVER, REGCLS_SINGLEUSE,
+                                     &registration))) {
         word.log.write("class not registered");
         return 1;
     }

@@ -1,5 +1,5 @@
-// Microsoft Word through its automation interface, by late binding: every call goes through
-// IDispatch with the members' names, so no type library of Word is needed to build.
+// Microsoft Word, or WPS Writer, through Word's automation interface, by late binding: every call
+// goes through IDispatch with the members' names, so no type library of either is needed to build.
 #include "office/word/word_automation.h"
 
 #include <objbase.h>
@@ -29,17 +29,40 @@ const CLSID wordApplicationClass = {
 const IID wordApplicationInterface = {
     0x00020970, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
+// WPS Writer's automation classes, the current one first. Their identifiers are WPS's own and
+// differ between its versions, so they are looked up by name.
+const wchar_t* const wpsApplicationNames[] = {L"KWPS.Application", L"WPS.Application"};
+
+// An office that answers with Word's object model, and how the operator knows it.
+struct WordModelOffice {
+    std::string name;
+    CLSID applicationClass;
+    // Word's _Application for Word; plain IDispatch for WPS, whose interface identifier is its own.
+    IID applicationInterface;
+    // The class of its main window, for finding its process; null finds the window by its caption
+    // alone, which is unique to the export.
+    const wchar_t* mainWindowClass;
+};
+
 constexpr short goToBookmarkItem = -1;   // WdGoToItem.wdGoToBookmark
 constexpr short wordDocumentFormat = 0;  // WdSaveFormat.wdFormatDocument
 constexpr short doNotSaveChanges = 0;    // WdSaveOptions.wdDoNotSaveChanges
 constexpr short pdfFormat = 17;          // WdExportFormat.wdExportFormatPDF
 constexpr int macrosForceDisabled = 3;   // MsoAutomationSecurity.msoAutomationSecurityForceDisable
 
-const std::string wordHung = "办公软件（Microsoft Word）没有响应，已被结束。";
+// Every failure names the office, since either may be at work on the operator's machine.
+std::string officeText(const WordModelOffice& office) {
+    return "办公软件（" + office.name + "）";
+}
 
-std::string wordBusy(std::chrono::milliseconds patience) {
+std::string officeHung(const WordModelOffice& office) {
+    return officeText(office) + "没有响应，已被结束。";
+}
+
+std::string officeBusy(const WordModelOffice& office, std::chrono::milliseconds patience) {
     const auto seconds = std::chrono::ceil<std::chrono::seconds>(patience).count();
-    return "Microsoft Word 持续忙碌超过 " + std::to_string(seconds) + " 秒，没有完成所需的操作。";
+    return officeText(office) + "持续忙碌超过 " + std::to_string(seconds) +
+           " 秒，没有完成所需的操作。";
 }
 
 // Word's answers that it is busy: after the message filter gave up, or handed straight back by a
@@ -300,11 +323,12 @@ class SaveFolder {
 
 class WordAutomation final : public OfficeAutomation {
   public:
-    explicit WordAutomation(std::chrono::milliseconds callPatience)
+    WordAutomation(WordModelOffice office, std::chrono::milliseconds callPatience)
         : thread_(GetCurrentThreadId()),
           watch_(callPatience, [this] { endHungWord(); }),
           filter_(watch_, callPatience),
-          application_(nullptr, watch_) {}
+          application_(nullptr, watch_),
+          office_(std::move(office)) {}
 
     // Word has to end also when an export fails half-way; its document is then dropped.
     ~WordAutomation() override {
@@ -322,17 +346,17 @@ class WordAutomation final : public OfficeAutomation {
         }
     }
 
-    // Starts a Word of its own; false when Word is not installed.
+    // Starts an instance of its own; false when the office is not installed.
     bool start() {
         IDispatch* application = nullptr;
         const HRESULT result =
-            CoCreateInstance(wordApplicationClass, nullptr, CLSCTX_LOCAL_SERVER,
-                             wordApplicationInterface, reinterpret_cast<void**>(&application));
+            CoCreateInstance(office_.applicationClass, nullptr, CLSCTX_LOCAL_SERVER,
+                             office_.applicationInterface, reinterpret_cast<void**>(&application));
         if (result == REGDB_E_CLASSNOTREG) {
             return false;
         }
         if (FAILED(result) || application == nullptr) {
-            throw OfficeFailure("无法启动 Microsoft Word。");
+            throw OfficeFailure("无法启动" + officeText(office_) + "。");
         }
         application_ = Object(application, watch_);
         findWordProcess();
@@ -344,16 +368,16 @@ class WordAutomation final : public OfficeAutomation {
     void openDocument(const std::string& path) override {
         // Word runs the macros of a document opened by automation unless told not to; the
         // template comes from outside, so nothing in it may run.
-        step("无法禁止 Microsoft Word 运行报告模板中的宏，没有打开报告模板。",
+        step("无法禁止" + officeText(office_) + "运行报告模板中的宏，没有打开报告模板。",
              [&] { application_.set(L"AutomationSecurity", Variant(macrosForceDisabled)); });
-        step("无法打开报告模板：" + path, [&] {
+        step(officeText(office_) + "无法打开报告模板：" + path, [&] {
             application_.property(L"Documents")
                 .call(L"Open", DISPATCH_METHOD, arguments(Variant(path)), {});
         });
     }
 
     void goToBookmark(const std::string& name) override {
-        step("报告模板中缺少书签 " + name + "。", [&] {
+        step(officeText(office_) + "在报告模板中找不到书签 " + name + "。", [&] {
             application_.property(L"Selection")
                 .call(L"GoTo", DISPATCH_METHOD, arguments(Variant(goToBookmarkItem), Variant(name)),
                       {L"What", L"Name"});
@@ -361,14 +385,14 @@ class WordAutomation final : public OfficeAutomation {
     }
 
     void typeText(const std::string& text) override {
-        step("无法在报告中写入文字。", [&] {
+        step(officeText(office_) + "无法在报告中写入文字。", [&] {
             application_.property(L"Selection")
                 .call(L"TypeText", DISPATCH_METHOD, arguments(Variant(text)), {});
         });
     }
 
     void saveFirstDocumentAs(const std::string& path) override {
-        step("无法保存试验报告：" + path, [&] {
+        step(officeText(office_) + "无法保存试验报告：" + path, [&] {
             const Object document = firstDocument();
             // FileName, FileFormat, LockComments, Password, AddToRecentFiles, WritePassword,
             // ReadOnlyRecommended, EmbedTrueTypeFonts, SaveNativePictureFormat, SaveFormsData,
@@ -383,7 +407,7 @@ class WordAutomation final : public OfficeAutomation {
     }
 
     void saveFirstDocumentAsPdf(const std::string& path) override {
-        step("无法将试验报告保存为 PDF：" + path, [&] {
+        step(officeText(office_) + "无法将试验报告保存为 PDF：" + path, [&] {
             firstDocument().call(L"ExportAsFixedFormat", DISPATCH_METHOD,
                                  arguments(Variant(path), Variant(pdfFormat)),
                                  {L"OutputFileName", L"ExportFormat"});
@@ -391,7 +415,7 @@ class WordAutomation final : public OfficeAutomation {
     }
 
     void closeDocuments() override {
-        step("无法关闭已填写的试验报告。", [&] {
+        step(officeText(office_) + "无法关闭已填写的试验报告。", [&] {
             application_.property(L"Documents")
                 .call(L"Close", DISPATCH_METHOD, arguments(Variant(doNotSaveChanges)),
                       {L"SaveChanges"});
@@ -399,7 +423,7 @@ class WordAutomation final : public OfficeAutomation {
     }
 
     void quit() override {
-        step("无法关闭 Microsoft Word。",
+        step("无法关闭" + officeText(office_) + "。",
              [&] { application_.call(L"Quit", DISPATCH_METHOD, arguments(), {}); });
         quitDone_ = true;
     }
@@ -419,17 +443,19 @@ class WordAutomation final : public OfficeAutomation {
             action();
         } catch (const WordCallFailure& refused) {
             if (watch_.hung()) {
-                throw OfficeFailure(wordHung);
+                throw OfficeFailure(officeHung(office_));
             }
-            throw OfficeFailure(wordBusyAnswer(refused.result()) ? wordBusy(watch_.patience())
-                                                                 : failure);
+            throw OfficeFailure(wordBusyAnswer(refused.result())
+                                    ? officeBusy(office_, watch_.patience())
+                                    : failure);
         } catch (const OfficeFailure&) {
-            throw OfficeFailure(watch_.hung() ? wordHung : failure);
+            throw OfficeFailure(watch_.hung() ? officeHung(office_) : failure);
         }
     }
 
-    // Word's process, found by its main window, which carries a caption no other Word has. A
-    // Word started by automation is a process of its own, which ends with nothing of the user's.
+    // The office's process, found by its main window, which carries a caption no other instance
+    // has. An instance started by automation is a process of its own, which ends with nothing of
+    // the user's.
     void findWordProcess() {
         static unsigned instances = 0;
         const std::string caption =
@@ -440,7 +466,7 @@ class WordAutomation final : public OfficeAutomation {
             return;
         }
         DWORD process = 0;
-        if (const HWND window = FindWindowW(L"OpusApp", wideText(caption).c_str());
+        if (const HWND window = FindWindowW(office_.mainWindowClass, wideText(caption).c_str());
             window != nullptr) {
             GetWindowThreadProcessId(window, &process);
         }
@@ -487,16 +513,39 @@ class WordAutomation final : public OfficeAutomation {
     WordMessageFilter filter_;
     Object application_;
     bool quitDone_ = false;
+    const WordModelOffice office_;
 };
+
+std::unique_ptr<OfficeAutomation> startWordModelOffice(const WordModelOffice& office,
+                                                       std::chrono::milliseconds callPatience) {
+    auto automation = std::make_unique<WordAutomation>(office, callPatience);
+    if (!automation->start()) {
+        return nullptr;
+    }
+    return automation;
+}
 
 }  // namespace
 
 std::unique_ptr<OfficeAutomation> startWord(std::chrono::milliseconds callPatience) {
-    auto word = std::make_unique<WordAutomation>(callPatience);
-    if (!word->start()) {
-        return nullptr;
+    return startWordModelOffice(
+        {"Microsoft Word", wordApplicationClass, wordApplicationInterface, L"OpusApp"},
+        callPatience);
+}
+
+std::unique_ptr<OfficeAutomation> startWpsWriter(std::chrono::milliseconds callPatience) {
+    for (const wchar_t* name : wpsApplicationNames) {
+        CLSID applicationClass;
+        if (FAILED(CLSIDFromProgID(name, &applicationClass))) {
+            continue;
+        }
+        // A name left behind by a removed version may name a class no longer registered.
+        if (auto wps = startWordModelOffice({"WPS文字", applicationClass, IID_IDispatch, nullptr},
+                                            callPatience)) {
+            return wps;
+        }
     }
-    return word;
+    return nullptr;
 }
 
 }  // namespace velmora

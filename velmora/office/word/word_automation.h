@@ -13,4 +13,9 @@ namespace velmora {
 std::unique_ptr<OfficeAutomation> startWord(
     std::chrono::milliseconds callPatience = std::chrono::seconds(30));
 
+// The same for WPS Writer, which answers with Word's object model under classes of its own
+// ("KWPS.Application", in older versions "WPS.Application").
+std::unique_ptr<OfficeAutomation> startWpsWriter(
+    std::chrono::milliseconds callPatience = std::chrono::seconds(30));
+
 }  // namespace velmora
