@@ -154,6 +154,10 @@ bool ArchiveConnection::mayAdd() const {
 }
 
 void ArchiveConnection::fail(const QSqlError& error) const {
+    // Qt's PostgreSQL driver is open only as long as its connection stands.
+    if (!connected()) {
+        failLost(error.databaseText());
+    }
     if (isDiskFull(error)) {
         throw OperatorFailure("试验记录档案 " + text(archiveName()) +
                               " 所在的磁盘已满，档案没有改动（" + text(error.text()) + "）");
@@ -161,7 +165,23 @@ void ArchiveConnection::fail(const QSqlError& error) const {
     throw OperatorFailure("试验记录档案 " + text(archiveName()) + " 出错：" + text(error.text()));
 }
 
+void ArchiveConnection::requireConnected() const {
+    if (!connected()) {
+        failLost(lostReason_);
+    }
+}
+
+void ArchiveConnection::failLost(const QString& reason) const {
+    // libpq words it over several lines, its own reason after the server's.
+    if (lostReason_.isEmpty()) {
+        lostReason_ = reason.simplified();
+    }
+    throw ArchiveConnectionLost("与试验记录档案 " + text(archiveName()) + " 的连接断开了：" +
+                                text(lostReason_));
+}
+
 QSqlQuery ArchiveConnection::run(const QString& sql, const QVariantList& values) const {
+    requireConnected();
     QSqlQuery query(database());
     query.setForwardOnly(true);
     if (!query.prepare(sql)) {
@@ -177,6 +197,7 @@ QSqlQuery ArchiveConnection::run(const QString& sql, const QVariantList& values)
 }
 
 void ArchiveConnection::plain(const QString& sql) const {
+    requireConnected();
     QSqlQuery query(database());
     if (!query.exec(sql)) {
         fail(query.lastError());
@@ -240,9 +261,11 @@ void WriteTransaction::commit() {
     committed_ = true;
 }
 
-// A lost connection has rolled back by itself.
 void WriteTransaction::rollback() {
-    QSqlQuery(connection_.database()).exec(QStringLiteral("ROLLBACK"));
+    // A lost connection has rolled back by itself.
+    if (connection_.connected()) {
+        QSqlQuery(connection_.database()).exec(QStringLiteral("ROLLBACK"));
+    }
 }
 
 }  // namespace velmora
