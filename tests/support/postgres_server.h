@@ -15,9 +15,9 @@
 
 namespace velmora::testing {
 
-// A private PostgreSQL server for one test program: its own cluster in a scratch folder,
-// listening on a Unix socket in that folder only, run as an ordinary user (nobody when the tests
-// run as root), stopped and removed at the program's end.
+// A private PostgreSQL server: its own cluster in a scratch folder, listening on a Unix socket in
+// that folder only, run as an ordinary user (nobody when the tests run as root), stopped and
+// removed at its end. One is shared by a test program; a test that stops the server has its own.
 class PostgresServer {
   public:
     static constexpr int port = 5432;  // the socket's name; nothing listens on the network
@@ -31,7 +31,32 @@ class PostgresServer {
         return server.get();
     }
 
-    ~PostgresServer() { runAsServer(pgctl() + " -D " + data() + " -m immediate stop >/dev/null"); }
+    // A server of the test's own, which it may stop and start again; null, with the reason in
+    // whyNot, when it cannot run.
+    static std::unique_ptr<PostgresServer> own(std::string& whyNot) { return start(whyNot); }
+
+    ~PostgresServer() { stopAtOnce(); }
+
+    // Stops the server as an operator's immediate shutdown does: every connection is cut.
+    void stopAtOnce() const {
+        runAsServer(pgctl() + " -D " + data() + " -m immediate stop >/dev/null 2>&1");
+    }
+
+    // The postmaster's process, as its pid file names it; 0 when none runs.
+    pid_t postmaster() const {
+        std::ifstream pidFile(data() + "/postmaster.pid");
+        long pid = 0;
+        return pidFile >> pid && pid > 0 ? static_cast<pid_t>(pid) : 0;
+    }
+
+    // Starts the stopped server again on the same socket; false, with its log, when it did not.
+    bool startAgain(std::string& whyNot) const {
+        if (!startPostmaster()) {
+            whyNot = readFile("server.log");
+            return false;
+        }
+        return true;
+    }
 
     std::string socketFolder() const { return folder_.path().string(); }
 
@@ -76,21 +101,25 @@ class PostgresServer {
         }
         std::unique_ptr<PostgresServer> server(new PostgresServer(bin));
         ownedByServer(server->folder_.path());
-        const std::string log = server->socketFolder() + "/server.log";
         if (server->runAsServer(bin + "/initdb -D " + server->data() + " -U " + user +
                                 " --auth=trust -E UTF8 --locale=C.UTF-8 >" +
                                 server->socketFolder() + "/initdb.log 2>&1") != 0) {
             failure = "initdb failed: " + server->readFile("initdb.log");
             return nullptr;
         }
-        if (server->runAsServer(server->pgctl() + " -D " + server->data() + " -l " + log +
-                                " -w -o \"-k " + server->socketFolder() +
-                                " -c listen_addresses= -p " + std::to_string(port) +
-                                "\" start >/dev/null 2>&1") != 0) {
+        if (!server->startPostmaster()) {
             failure = "the server did not start: " + server->readFile("server.log");
             return nullptr;
         }
         return server;
+    }
+
+    // pg_ctl waits, bounded by its own time-out, until the server takes connections.
+    bool startPostmaster() const {
+        return runAsServer(pgctl() + " -D " + data() + " -l " + socketFolder() +
+                           "/server.log -w -o \"-k " + socketFolder() +
+                           " -c listen_addresses= -p " + std::to_string(port) +
+                           "\" start >/dev/null 2>&1") == 0;
     }
 
     static void ownedByServer(const std::filesystem::path& folder) {

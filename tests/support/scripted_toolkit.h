@@ -28,13 +28,20 @@ class ScriptedToolkit final : public Toolkit {
 
     // What was asked.
     QStringList notices;
+    QString lastNoticeDetails;  // the details behind the latest notice, empty for none
     QStringList questions;
     QStringList fileFilters;
     std::vector<QImage> printedImages;
     QStringList openedDocuments;
     int endProgramCalls = 0;
 
-    void showNotice(QWidget*, const QString& prompt) override { notices << prompt; }
+    void showNotice(QWidget* parent, const QString& prompt) override {
+        showNotice(parent, prompt, QString());
+    }
+    void showNotice(QWidget*, const QString& prompt, const QString& details) override {
+        notices << prompt;
+        lastNoticeDetails = details;
+    }
 
     bool askYesNo(QWidget*, const QString& prompt) override {
         questions << prompt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QProcess>
 #include <QString>
 #include <QXmlStreamReader>
@@ -14,33 +15,86 @@ namespace velmora::testing {
 struct XlsxCell {
     QString text;         // the string, or the number as written
     bool number = false;  // stored as a number, not as a string
+    QString format;       // its number format's code, "" for the general one
 };
 using XlsxRows = std::vector<std::vector<XlsxCell>>;
 
-// The first worksheet of an .xlsx workbook, read back by `unzip` and Qt's XML reader: its rows
-// in order, each row's cells in order (a workbook written row by row leaves no gaps). Strings
-// are read inline, as a workbook written in constant memory stores them.
-inline XlsxRows firstSheetOf(const QString& workbook) {
+// One part of an .xlsx workbook, unpacked by `unzip`.
+inline QByteArray xlsxPart(const QString& workbook, const QString& part) {
     QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {"-p", workbook, "xl/worksheets/sheet1.xml"});
+    unzip.start(QStringLiteral("unzip"), {"-p", workbook, part});
     const bool ended = unzip.waitForFinished(30000);
     EXPECT_TRUE(ended && unzip.exitCode() == 0) << unzip.readAllStandardError().toStdString();
-    QXmlStreamReader xml(unzip.readAllStandardOutput());
+    return unzip.readAllStandardOutput();
+}
+
+// The number format code of each cell style of a workbook, by the style's index; the built-in
+// formats that a workbook does not spell out are named by their number, "#14".
+inline std::vector<QString> xlsxStyleFormats(const QString& workbook) {
+    QXmlStreamReader xml(xlsxPart(workbook, QStringLiteral("xl/styles.xml")));
+    QHash<QString, QString> codes;
+    std::vector<QString> formats;
+    bool inCellStyles = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("numFmt")) {
+            codes.insert(xml.attributes().value(QLatin1String("numFmtId")).toString(),
+                         xml.attributes().value(QLatin1String("formatCode")).toString());
+        } else if (xml.name() == QLatin1String("cellXfs")) {
+            inCellStyles = xml.isStartElement();
+        } else if (inCellStyles && xml.isStartElement() && xml.name() == QLatin1String("xf")) {
+            const QString id = xml.attributes().value(QLatin1String("numFmtId")).toString();
+            formats.push_back(id.isEmpty() || id == QLatin1String("0")
+                                  ? QString()
+                                  : codes.value(id, QLatin1Char('#') + id));
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return formats;
+}
+
+// The column index of a cell reference: "C7" is 2.
+inline std::size_t xlsxColumnOf(QStringView reference) {
+    std::size_t column = 0;
+    for (const QChar c : reference) {
+        if (c < QLatin1Char('A') || c > QLatin1Char('Z')) {
+            break;
+        }
+        column = column * 26 + static_cast<std::size_t>(c.unicode() - 'A' + 1);
+    }
+    return column - 1;
+}
+
+// The first worksheet of an .xlsx workbook, read back by `unzip` and Qt's XML reader: its rows
+// in order, each row's cells at their columns (a cell the file leaves out is an empty text).
+// Strings are read inline, as a workbook written in constant memory stores them.
+inline XlsxRows firstSheetOf(const QString& workbook) {
+    const std::vector<QString> formats = xlsxStyleFormats(workbook);
+    QXmlStreamReader xml(xlsxPart(workbook, QStringLiteral("xl/worksheets/sheet1.xml")));
     XlsxRows rows;
-    bool inCell = false;
+    XlsxCell* cell = nullptr;
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == QLatin1String("row")) {
             rows.emplace_back();
         } else if (xml.isStartElement() && xml.name() == QLatin1String("c")) {
-            const QStringView type = xml.attributes().value(QLatin1String("t"));
-            rows.back().push_back({{}, type.isEmpty() || type == QLatin1String("n")});
-            inCell = true;
+            const QXmlStreamAttributes attributes = xml.attributes();
+            const std::size_t column = xlsxColumnOf(attributes.value(QLatin1String("r")));
+            std::vector<XlsxCell>& row = rows.back();
+            if (row.size() <= column) {
+                row.resize(column + 1);
+            }
+            cell = &row[column];
+            const QStringView type = attributes.value(QLatin1String("t"));
+            cell->number = type.isEmpty() || type == QLatin1String("n");
+            const auto style = static_cast<std::size_t>(
+                attributes.value(QLatin1String("s")).toString().toULongLong());
+            cell->format = style < formats.size() ? formats[style] : QString();
         } else if (xml.isEndElement() && xml.name() == QLatin1String("c")) {
-            inCell = false;
-        } else if (inCell && xml.isStartElement() &&
+            cell = nullptr;
+        } else if (cell != nullptr && xml.isStartElement() &&
                    (xml.name() == QLatin1String("t") || xml.name() == QLatin1String("v"))) {
-            rows.back().back().text += xml.readElementText();
+            cell->text += xml.readElementText();
         }
     }
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();

@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QUrl>
+
+#include <libpq-fe.h>
 
 #include <atomic>
 
@@ -133,6 +136,23 @@ void ArchiveConnection::openPostgres() {
         throw OperatorFailure("无法连接试验记录档案 " + text(archiveName()) + "：" +
                               text(db.lastError().text().trimmed()));
     }
+    // Qt's driver hands out libpq's connection, its type named by the struct or its typedef.
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && (qstrcmp(handle.typeName(), "pg_conn*") == 0 ||
+                             qstrcmp(handle.typeName(), "PGconn*") == 0)) {
+        PQsetNoticeReceiver(*static_cast<PGconn* const*>(handle.constData()), &keepServerNotice,
+                            &serverShutdownReason_);
+    }
+}
+
+// In place of libpq's own receiver, which prints every notice on standard error.
+void ArchiveConnection::keepServerNotice(void* reason, const PGresult* notice) {
+    // Class 57P: the server ends the connection, and says why, before it goes.
+    const char* code = PQresultErrorField(notice, PG_DIAG_SQLSTATE);
+    const char* message = PQresultErrorField(notice, PG_DIAG_MESSAGE_PRIMARY);
+    if (code != nullptr && message != nullptr && qstrncmp(code, "57P", 3) == 0) {
+        *static_cast<QString*>(reason) = QString::fromUtf8(message);
+    }
 }
 
 void ArchiveConnection::prepareForWriting() const {
@@ -153,7 +173,21 @@ bool ArchiveConnection::mayAdd() const {
         .toBool();
 }
 
+bool ArchiveConnection::connected() const {
+    return lostReason_.isEmpty() && database().isOpen();
+}
+
 void ArchiveConnection::fail(const QSqlError& error) const {
+    if (location_.engine == ArchiveLocation::Engine::postgresql) {
+        // The server gives every error of its own a code; one without came from libpq, which
+        // no longer reaches the server. Class 57P: the server is going down; 08: the connection
+        // failed.
+        const QString code = error.nativeErrorCode();
+        if (code.isEmpty() || code.startsWith(QLatin1String("57P")) ||
+            code.startsWith(QLatin1String("08")) || !database().isOpen()) {
+            failLost(error.databaseText());
+        }
+    }
     if (isDiskFull(error)) {
         throw OperatorFailure("试验记录档案 " + text(archiveName()) +
                               " 所在的磁盘已满，档案没有改动（" + text(error.text()) + "）");
@@ -161,7 +195,29 @@ void ArchiveConnection::fail(const QSqlError& error) const {
     throw OperatorFailure("试验记录档案 " + text(archiveName()) + " 出错：" + text(error.text()));
 }
 
+void ArchiveConnection::requireConnected() const {
+    if (!connected()) {
+        failLost(QStringLiteral("连接已关闭"));
+    }
+}
+
+void ArchiveConnection::failLost(const QString& reason) const {
+    if (lostReason_.isEmpty()) {
+        // libpq words a connection that ended without the server's word over several lines,
+        // and Qt adds the error code, which there is none of, in brackets.
+        QString told =
+            serverShutdownReason_.isEmpty() ? reason.simplified() : serverShutdownReason_;
+        if (told.endsWith(QLatin1String("()"))) {
+            told = told.chopped(2).trimmed();
+        }
+        lostReason_ = told.isEmpty() ? QStringLiteral("连接已关闭") : told;
+    }
+    throw ArchiveConnectionLost("与试验记录档案 " + text(archiveName()) + " 的连接断开了：" +
+                                text(lostReason_));
+}
+
 QSqlQuery ArchiveConnection::run(const QString& sql, const QVariantList& values) const {
+    requireConnected();
     QSqlQuery query(database());
     query.setForwardOnly(true);
     if (!query.prepare(sql)) {
@@ -177,6 +233,7 @@ QSqlQuery ArchiveConnection::run(const QString& sql, const QVariantList& values)
 }
 
 void ArchiveConnection::plain(const QString& sql) const {
+    requireConnected();
     QSqlQuery query(database());
     if (!query.exec(sql)) {
         fail(query.lastError());
@@ -240,9 +297,11 @@ void WriteTransaction::commit() {
     committed_ = true;
 }
 
-// A lost connection has rolled back by itself.
 void WriteTransaction::rollback() {
-    QSqlQuery(connection_.database()).exec(QStringLiteral("ROLLBACK"));
+    // A lost connection has rolled back by itself.
+    if (connection_.connected()) {
+        QSqlQuery(connection_.database()).exec(QStringLiteral("ROLLBACK"));
+    }
 }
 
 }  // namespace velmora

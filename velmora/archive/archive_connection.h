@@ -8,8 +8,18 @@
 #include <QVariant>
 
 #include "archive/archive_location.h"
+#include "system/operator_failure.h"
+
+struct pg_result;
 
 namespace velmora {
+
+// The connection to a PostgreSQL archive was cut (the server stopped or went out of reach):
+// nothing more can be done on it, and every later statement would fail the same way.
+class ArchiveConnectionLost : public OperatorFailure {
+  public:
+    using OperatorFailure::OperatorFailure;
+};
 
 enum class ArchiveAccess {
     // A missing SQLite archive is made, with its folder; a new empty database gets the schema.
@@ -47,6 +57,8 @@ class ArchiveConnection {
     bool mayAdd() const;
 
     QSqlDatabase database() const { return QSqlDatabase::database(registration_.name, false); }
+    // False once the connection was found cut.
+    bool connected() const;
     [[noreturn]] void fail(const QSqlError& error) const;
     QSqlQuery run(const QString& sql, const QVariantList& values = {}) const;
     void plain(const QString& sql) const;
@@ -69,11 +81,19 @@ class ArchiveConnection {
 
     void openSqlite(ArchiveAccess access);
     void openPostgres();
+    static void keepServerNotice(void* reason, const pg_result* notice);
+    // Throws ArchiveConnectionLost once the connection is gone, before Qt is asked to use it.
+    void requireConnected() const;
+    [[noreturn]] void failLost(const QString& reason) const;
 
     ArchiveLocation location_;
+    // The server's word as it ended the connection; kept from libpq's notices, so it must
+    // outlive the connection.
+    QString serverShutdownReason_;
     Registration registration_;
     bool openedReadOnly_ = false;
     bool openedEmpty_ = true;
+    mutable QString lostReason_;  // why the connection was cut; empty while it stands
 };
 
 // The archive's write lock and transaction, rolled back unless committed. Two programs adding at

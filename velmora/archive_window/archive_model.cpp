@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "archive_window/record_table.h"
 #include "system/operator_failure.h"
 #include "viewer/detail_texts.h"
 
@@ -13,17 +14,10 @@ namespace {
 constexpr int pageSize = 200;
 constexpr std::size_t pagesKept = 16;
 
-// The detail window's captions, without their colons, and the backup file.
-const char* const headers[ArchiveModel::columns] = {"记录编号", "时间标签", "试验方式", "试验情况",
-                                                    "谐振频率", "低压输出", "试验电压", "低压电流",
-                                                    "耐压时间", "电路电感", "电路电容", "来源备份"};
-
 }  // namespace
 
 ArchiveModel::ArchiveModel(Archive& archive, QObject* parent)
-    : QAbstractTableModel(parent), archive_(archive) {
-    recount();
-}
+    : QAbstractTableModel(parent), archive_(archive) {}
 
 void ArchiveModel::setFilter(const RecordFilter& filter) {
     filter_ = filter;
@@ -41,9 +35,11 @@ void ArchiveModel::recount() {
     try {
         total_ = archive_.countRecords({});
         matching_ = filter_ == RecordFilter() ? total_ : archive_.countRecords(filter_);
-    } catch (const OperatorFailure&) {
-        // The window has told why the archive cannot be read; the table stays empty.
+        answered_ = true;
+    } catch (const OperatorFailure& failure) {
         total_ = matching_ = 0;
+        answered_ = false;
+        emit archiveFailed(QString::fromUtf8(failure.what()));
     }
 }
 
@@ -91,8 +87,10 @@ const ArchiveModel::Row* ArchiveModel::rowAt(int row) const {
                 shown.backupPath = QDir::toNativeSeparators(archived.backupPath);
                 page.push_back(std::move(shown));
             }
-        } catch (const OperatorFailure&) {
+        } catch (const OperatorFailure& failure) {
             // A lost connection leaves the rows empty rather than ending the program.
+            answered_ = false;
+            emit archiveFailed(QString::fromUtf8(failure.what()));
         }
         pages_.emplace_front(number, std::move(page));
         if (pages_.size() > pagesKept) {
@@ -112,6 +110,11 @@ std::optional<TestRecord> ArchiveModel::record(int row) const {
 QStringList ArchiveModel::rowTexts(int row) const {
     const Row* shown = rowAt(row);
     return shown ? shown->texts : QStringList();
+}
+
+std::vector<TableCell> ArchiveModel::rowCells(int row) const {
+    const Row* shown = rowAt(row);
+    return shown ? recordTableRow(shown->texts, shown->record) : std::vector<TableCell>();
 }
 
 QVariant ArchiveModel::data(const QModelIndex& index, int role) const {
@@ -136,7 +139,10 @@ QVariant ArchiveModel::headerData(int section, Qt::Orientation orientation, int 
     if (orientation == Qt::Vertical) {
         return section + 1;
     }
-    return section >= 0 && section < columns ? QString::fromUtf8(headers[section]) : QVariant();
+    if (section < 0 || section >= columns) {
+        return {};
+    }
+    return QString::fromStdString(recordTableColumns()[static_cast<std::size_t>(section)].name);
 }
 
 void ArchiveModel::sort(int column, Qt::SortOrder order) {

@@ -10,16 +10,19 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "archive_window/record_table.h"
+#include "table/table_export.h"
 
 namespace velmora {
 
 // The archive's records that match a filter, as a table that fetches its rows a page at a time
-// when they are asked for (scrolled into view). Counts and order come from the database.
+// when they are asked for (scrolled into view). Counts and order come from the database. It
+// holds no row until its first refresh (or filter).
 class ArchiveModel final : public QAbstractTableModel {
     Q_OBJECT
 
   public:
-    static constexpr int columns = 12;  // the detail window's eleven texts and the backup file
+    static constexpr int columns = recordTableColumnCount;
 
     explicit ArchiveModel(Archive& archive, QObject* parent = nullptr);
 
@@ -29,16 +32,25 @@ class ArchiveModel final : public QAbstractTableModel {
 
     qint64 total() const { return total_; }
     qint64 matching() const { return matching_; }
+    // False once the archive failed to answer; its counts then say nothing.
+    bool answered() const { return answered_; }
     // The record shown in a row; nothing when it cannot be fetched or decoded.
     std::optional<TestRecord> record(int row) const;
     // The texts of a row as the table shows them.
     QStringList rowTexts(int row) const;
+    // A row as a table file takes it: its texts, and the values behind them.
+    std::vector<TableCell> rowCells(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     void sort(int column, Qt::SortOrder order) override;
+
+  signals:
+    // The archive could not be read (a lost connection, a vanished file): the table is left
+    // empty, as nothing of it can be told.
+    void archiveFailed(const QString& reason) const;
 
   private:
     struct Row {
@@ -55,6 +67,7 @@ class ArchiveModel final : public QAbstractTableModel {
     RecordOrder order_{RecordOrderKey::time, true};
     qint64 total_ = 0;
     qint64 matching_ = 0;
+    mutable bool answered_ = true;
     mutable ArchivedRecordDecoder decoder_;
     // The pages fetched last, the most recent first; older ones are dropped.
     mutable std::list<std::pair<int, Page>> pages_;

@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -24,6 +25,8 @@
 
 #include "archive/archive.h"
 #include "archive_window/archive_model.h"
+#include "archive_window/failure_notice.h"
+#include "archive_window/record_table.h"
 #include "desktop/toolkit.h"
 #include "record/backup_import.h"
 #include "record/record_texts.h"
@@ -39,6 +42,11 @@ namespace {
 const QString backupFileFilter = QStringLiteral("触摸屏备份数据(*.rcp)|*.rcp");
 const QString tableFileFilter = QStringLiteral("CSV 表格(*.csv)|*.csv|Excel 工作簿(*.xlsx)|*.xlsx");
 const QString nothingSelected = QStringLiteral("未选择要导出的试验记录！");
+
+// Retries of an archive that cannot be reached: soon at first, then less often, as each try of
+// an unreachable server can hold the window for its connection's time-out.
+constexpr std::chrono::seconds firstRetry{5};
+constexpr std::chrono::seconds longestRetry{60};
 
 QPushButton* button(const QString& caption, QWidget* parent) {
     auto* pushButton = new QPushButton(caption, parent);
@@ -65,20 +73,17 @@ QString text(const std::exception& failure) {
 
 ArchiveWindow::ArchiveWindow(Toolkit& toolkit, const std::function<ArchiveLocation()>& location,
                              ReportLocations reports, OfficeStarter startOffice)
-    : toolkit_(toolkit), reports_(std::move(reports)), startOffice_(std::move(startOffice)) {
+    : toolkit_(toolkit),
+      locate_(location),
+      reports_(std::move(reports)),
+      startOffice_(std::move(startOffice)),
+      retryDelay_(firstRetry) {
     setWindowTitle(QStringLiteral("试验记录档案"));
     setAcceptDrops(true);
-    try {
-        location_ = location();
-        setWindowTitle(QStringLiteral("试验记录档案 — ") + location_.describe());
-        archive_ = std::make_unique<Archive>(location_, Archive::Access::createWhenMissing);
-    } catch (const OperatorFailure& failure) {
-        unavailable_ = text(failure);
-    }
-    if (archive_) {
-        model_ = std::make_unique<ArchiveModel>(*archive_);
-    }
+    retry_.setSingleShot(true);
+    connect(&retry_, &QTimer::timeout, this, &ArchiveWindow::openArchive);
     buildControls();
+    openArchive();
     resize(1100, 640);
 }
 
@@ -142,14 +147,26 @@ void ArchiveWindow::buildControls() {
     table_->horizontalHeader()->setStretchLastSection(true);
     // Columns as wide as the first rows' texts; the rest of a million rows is not measured.
     table_->horizontalHeader()->setResizeContentsPrecision(50);
-    if (model_) {
-        table_->setModel(model_.get());
-        table_->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
-        table_->setSortingEnabled(true);
-        table_->resizeColumnsToContents();
-    }
+    table_->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
+    table_->setSortingEnabled(true);
     connect(table_, &QTableView::doubleClicked, this, &ArchiveWindow::viewSelected);
     layout->addWidget(table_, 1);
+
+    unreachable_ = new QWidget(this);
+    unreachable_->setObjectName(QStringLiteral("unreachable"));
+    auto* unreachableLayout = new QVBoxLayout(unreachable_);
+    unreachableLayout->addStretch();
+    unreachableReason_ = new QLabel(unreachable_);
+    unreachableReason_->setWordWrap(true);
+    unreachableReason_->setAlignment(Qt::AlignCenter);
+    unreachableReason_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    unreachableLayout->addWidget(unreachableReason_);
+    QPushButton* reconnectButton = button(QStringLiteral("重新连接"), unreachable_);
+    connect(reconnectButton, &QPushButton::clicked, this, &ArchiveWindow::reconnect);
+    unreachableLayout->addWidget(reconnectButton, 0, Qt::AlignCenter);
+    unreachableLayout->addStretch();
+    unreachable_->hide();
+    layout->addWidget(unreachable_, 1);
 
     auto* commands = new QHBoxLayout;
     counts_ = new QLabel(this);
@@ -160,29 +177,95 @@ void ArchiveWindow::buildControls() {
         QPushButton* pushButton = button(caption, this);
         connect(pushButton, &QPushButton::clicked, this, run);
         commands->addWidget(pushButton);
-        pushButton->setEnabled(archive_ != nullptr);
+        recordCommands_.push_back(pushButton);
     };
     command(QStringLiteral("查看"), &ArchiveWindow::viewSelected);
     command(QStringLiteral("导出试验报告"), &ArchiveWindow::exportReports);
     command(QStringLiteral("导出表格…"), &ArchiveWindow::exportTable);
     layout->addLayout(commands);
+}
 
+void ArchiveWindow::openArchive() {
+    retry_.stop();
+    if (archive_) {
+        return;
+    }
+    try {
+        location_ = locate_();
+        setWindowTitle(QStringLiteral("试验记录档案 — ") + location_.describe());
+        archive_ = std::make_unique<Archive>(location_, Archive::Access::createWhenMissing);
+    } catch (const OperatorFailure& failure) {
+        showUnreachable(text(failure));
+        return;
+    }
+    model_ = std::make_unique<ArchiveModel>(*archive_);
+    // Told from the event loop, never from inside the model's own call; a model let go of
+    // meanwhile is no longer heard.
+    connect(
+        model_.get(), &ArchiveModel::archiveFailed, model_.get(),
+        [this, model = model_.get()](const QString& reason) {
+            // An add in progress finds the loss itself, and must keep its archive till then.
+            if (model == model_.get() && !adding_) {
+                archiveLost(reason);
+            }
+        },
+        Qt::QueuedConnection);
+    QItemSelectionModel* formerSelection = table_->selectionModel();
+    table_->setModel(model_.get());
+    delete formerSelection;
+    const QHeaderView* header = table_->horizontalHeader();
+    model_->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
+    retryDelay_ = firstRetry;
+    unreachable_->hide();
+    table_->show();
+    enableCommands();
+    applyFilter();
+    table_->resizeColumnsToContents();
+}
+
+void ArchiveWindow::archiveLost(const QString& reason) {
+    QItemSelectionModel* selection = table_->selectionModel();
+    table_->setModel(nullptr);
+    delete selection;
+    // It may be amid telling its failure.
+    model_.release()->deleteLater();
+    archive_.reset();
+    showUnreachable(reason);
+}
+
+void ArchiveWindow::showUnreachable(const QString& reason) {
+    unreachableReason_->setText(reason +
+                                QStringLiteral("\n\n%1 秒后自动重试；也可以点“重新连接”立即重试。")
+                                    .arg(retryDelay_.count()));
+    table_->hide();
+    unreachable_->show();
+    enableCommands();
+    showCounts();
+    retry_.start(retryDelay_);
+    retryDelay_ = std::min(retryDelay_ * 2, longestRetry);
+}
+
+void ArchiveWindow::reconnect() {
+    retryDelay_ = firstRetry;
+    openArchive();
+}
+
+void ArchiveWindow::enableCommands() {
+    for (QPushButton* command : recordCommands_) {
+        command->setEnabled(archive_ != nullptr);
+    }
     const bool writable = archive_ && !archive_->readOnly();
     addFiles_->setEnabled(writable);
     addFolder_->setEnabled(writable);
-    showCounts();
 }
 
 void ArchiveWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Told once the window stands, so that the notice has it as its owner.
-    if (!toldUnavailable_ && (!unavailable_.isEmpty() || (archive_ && archive_->readOnly()))) {
-        toldUnavailable_ = true;
-        const QString notice =
-            unavailable_.isEmpty()
-                ? QStringLiteral("试验记录档案 %1 是只读的：可以查找，不能添加。")
-                      .arg(location_.describe())
-                : QStringLiteral("无法使用试验记录档案：") + unavailable_;
+    if (!toldReadOnly_ && archive_ && archive_->readOnly()) {
+        toldReadOnly_ = true;
+        const QString notice = QStringLiteral("试验记录档案 %1 是只读的：可以查找，不能添加。")
+                                   .arg(location_.describe());
         QTimer::singleShot(0, this, [this, notice] { toolkit_.showNotice(this, notice); });
     }
 }
@@ -220,9 +303,13 @@ void ArchiveWindow::applyFilter() {
 }
 
 void ArchiveWindow::showCounts() {
-    const qint64 total = model_ ? model_->total() : 0;
-    const qint64 shown = model_ ? model_->matching() : 0;
-    counts_->setText(QStringLiteral("共 %1 条记录，显示 %2 条").arg(total).arg(shown));
+    // Counts that were not given are not told as none.
+    if (!model_ || !model_->answered()) {
+        counts_->setText(QStringLiteral("无法使用试验记录档案"));
+        return;
+    }
+    counts_->setText(
+        QStringLiteral("共 %1 条记录，显示 %2 条").arg(model_->total()).arg(model_->matching()));
 }
 
 void ArchiveWindow::addBackupFiles() {
@@ -259,44 +346,55 @@ void ArchiveWindow::addPaths(const QStringList& paths) {
     int knownRecords = 0;
     QStringList problems;
     bool cancelled = false;
-    for (std::size_t i = 0; i < files.size() && !cancelled; ++i) {
-        const int base = static_cast<int>(i) * 100;
-        progress.setValue(base);
-        try {
-            const AddOutcome outcome =
-                archive_->addBackupFile(files[i], [&progress, base](int done, int total) {
-                    progress.setValue(base + (total > 0 ? done * 100 / total : 100));
-                    QCoreApplication::processEvents();
-                    return !progress.wasCanceled();
-                });
-            if (outcome.alreadyAdded) {
-                ++already;
-                continue;
-            }
-            ++added;
-            newRecords += outcome.newRecords;
-            knownRecords += outcome.knownRecords;
-            if (outcome.stoppedAt) {
+    QString lost;  // why the connection was cut, which ends the add
+    {
+        const QScopedValueRollback adding(adding_, true);
+        for (std::size_t i = 0; i < files.size() && !cancelled && lost.isEmpty(); ++i) {
+            const int base = static_cast<int>(i) * 100;
+            progress.setValue(base);
+            try {
+                const AddOutcome outcome =
+                    archive_->addBackupFile(files[i], [&progress, base](int done, int total) {
+                        progress.setValue(base + (total > 0 ? done * 100 / total : 100));
+                        QCoreApplication::processEvents();
+                        return !progress.wasCanceled();
+                    });
+                if (outcome.alreadyAdded) {
+                    ++already;
+                    continue;
+                }
+                ++added;
+                newRecords += outcome.newRecords;
+                knownRecords += outcome.knownRecords;
+                if (outcome.stoppedAt) {
+                    problems << QDir::toNativeSeparators(files[i]) + QStringLiteral("：") +
+                                    QString::fromStdString(*outcome.stoppedAt);
+                }
+                if (outcome.moreRecordsIgnored) {
+                    problems << QDir::toNativeSeparators(files[i]) + QStringLiteral("：") +
+                                    QString::fromStdString(moreRecordsIgnoredText());
+                }
+            } catch (const ArchiveAddCancelled&) {
+                cancelled = true;
+            } catch (const ArchiveConnectionLost& failure) {
+                lost = text(failure);
+            } catch (const OperatorFailure& failure) {
                 problems << QDir::toNativeSeparators(files[i]) + QStringLiteral("：") +
-                                QString::fromStdString(*outcome.stoppedAt);
+                                text(failure);
             }
-            if (outcome.moreRecordsIgnored) {
-                problems << QDir::toNativeSeparators(files[i]) + QStringLiteral("：") +
-                                QString::fromStdString(moreRecordsIgnoredText());
-            }
-        } catch (const ArchiveAddCancelled&) {
-            cancelled = true;
-        } catch (const OperatorFailure& failure) {
-            problems << QDir::toNativeSeparators(files[i]) + QStringLiteral("：") + text(failure);
+            cancelled = cancelled || progress.wasCanceled();
         }
-        cancelled = cancelled || progress.wasCanceled();
     }
     progress.reset();
-    model_->refresh();
-    if (wasEmpty) {
-        table_->resizeColumnsToContents();
+    if (lost.isEmpty()) {
+        model_->refresh();
+        if (wasEmpty) {
+            table_->resizeColumnsToContents();
+        }
+        showCounts();
+    } else {
+        archiveLost(lost);
     }
-    showCounts();
     QString report = QStringLiteral("添加了 %1 个备份文件：%2 条新记录，%3 条记录已在档案中。")
                          .arg(added)
                          .arg(newRecords)
@@ -307,10 +405,12 @@ void ArchiveWindow::addPaths(const QStringList& paths) {
     if (cancelled) {
         report += QStringLiteral("\n已取消：正在添加的文件没有存入，其余的文件没有添加。");
     }
-    if (!problems.isEmpty()) {
-        report += QLatin1Char('\n') + problems.join(QLatin1Char('\n'));
+    if (!lost.isEmpty()) {
+        report += QLatin1Char('\n') + lost +
+                  QStringLiteral("\n正在添加的文件没有存入，其余的文件没有添加。");
     }
-    toolkit_.showNotice(this, report);
+    const FailureNotice notice = failureNotice(report, problems);
+    toolkit_.showNotice(this, notice.prompt, notice.details);
 }
 
 std::vector<int> ArchiveWindow::selectedRows() const {
@@ -393,9 +493,10 @@ void ArchiveWindow::exportReports() {
         report += QStringLiteral("\n已取消：其余的报告没有导出。");
     }
     if (!problems.isEmpty()) {
-        report += QStringLiteral("\n没有导出的报告：\n") + problems.join(QLatin1Char('\n'));
+        report += QStringLiteral("\n没有导出的报告：");
     }
-    toolkit_.showNotice(this, report);
+    const FailureNotice notice = failureNotice(report, problems);
+    toolkit_.showNotice(this, notice.prompt, notice.details);
 }
 
 void ArchiveWindow::exportTable() {
@@ -413,18 +514,10 @@ void ArchiveWindow::exportTable() {
     }
     try {
         const std::unique_ptr<TableFile> table = tableFileFor(*path);
-        std::vector<std::string> texts;
-        for (int c = 0; c < ArchiveModel::columns; ++c) {
-            texts.push_back(
-                model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
-        }
-        table->row(texts);
+        const auto& columns = recordTableColumns();
+        table->header({columns.begin(), columns.end()});
         for (const int row : rows) {
-            texts.clear();
-            for (const QString& shown : model_->rowTexts(row)) {
-                texts.push_back(shown.toStdString());
-            }
-            table->row(texts);
+            table->row(model_->rowCells(row));
         }
         table->finish();
         toolkit_.showNotice(this, QStringLiteral("表格已保存：%1（%2 条记录）")

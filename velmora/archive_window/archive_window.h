@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "archive/archive_location.h"
 #include "office/office_automation.h"
@@ -25,7 +28,9 @@ class ArchiveModel;
 class Toolkit;
 
 // The window "试验记录档案" of velmora-archive: adds backup files to the record archive, finds
-// its records by date, number, mode and outcome, and shows, prints and exports them.
+// its records by date, number, mode and outcome, and shows, prints and exports them. An archive
+// that cannot be reached is told in place of the records and tried again, on a timer and on the
+// operator's word, until it answers.
 class ArchiveWindow final : public QWidget {
     Q_OBJECT
 
@@ -41,6 +46,7 @@ class ArchiveWindow final : public QWidget {
     void viewSelected();   // "查看"
     void exportReports();  // "导出试验报告"
     void exportTable();    // "导出表格…"
+    void reconnect();      // "重新连接"
 
     ArchiveModel* model() const { return model_.get(); }
 
@@ -51,20 +57,29 @@ class ArchiveWindow final : public QWidget {
 
   private:
     void buildControls();
+    // Opens the archive and shows its records, or tells why it cannot and tries again later.
+    void openArchive();
+    // Lets go of an archive that stopped answering, and tells so.
+    void archiveLost(const QString& reason);
+    void showUnreachable(const QString& reason);
+    void enableCommands();
     void applyFilter();
     void showCounts();
     std::vector<int> selectedRows() const;
 
     Toolkit& toolkit_;
+    std::function<ArchiveLocation()> locate_;
     ArchiveLocation location_;
-    QString unavailable_;  // why the archive cannot be used; empty when it can
     ReportLocations reports_;
     OfficeStarter startOffice_;
     std::unique_ptr<Archive> archive_;
     std::unique_ptr<ArchiveModel> model_;
     DetailWindowOpener detailWindow_;
     RecordTable shownRecord_;
-    bool toldUnavailable_ = false;
+    bool toldReadOnly_ = false;
+    bool adding_ = false;
+    QTimer retry_;
+    std::chrono::seconds retryDelay_;
 
     QCheckBox* fromEnabled_ = nullptr;
     QDateEdit* from_ = nullptr;
@@ -77,6 +92,9 @@ class ArchiveWindow final : public QWidget {
     QLabel* counts_ = nullptr;
     QPushButton* addFiles_ = nullptr;
     QPushButton* addFolder_ = nullptr;
+    std::vector<QPushButton*> recordCommands_;  // those that need records: view and export
+    QWidget* unreachable_ = nullptr;            // shown instead of the table
+    QLabel* unreachableReason_ = nullptr;
 };
 
 }  // namespace velmora

@@ -1,18 +1,22 @@
 // The archive window on an offscreen display: add the sample, filter, view, export reports
 // through the tests' office and a table in both formats.
 #include <QComboBox>
+#include <QDate>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTime>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "archive_window/archive_model.h"
 #include "archive_window/archive_window.h"
+#include "record/record_encoder.h"
 #include "support/fake_office.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_toolkit.h"
@@ -39,6 +43,15 @@ class ArchiveWindowTest : public ::testing::Test {
     }
     QString counts() const { return window_.findChild<QLabel*>("counts")->text(); }
     void selectAll() { window_.findChild<QTableView*>()->selectAll(); }
+    // The selected records as table.csv and table.xlsx.
+    void exportTables() {
+        for (const char* name : {"table.csv", "table.xlsx"}) {
+            toolkit_.saveChoices.push_back(inScratch(name));
+            click("导出表格…");
+            EXPECT_TRUE(toolkit_.notices.last().startsWith("表格已保存"))
+                << toolkit_.notices.last().toStdString();
+        }
+    }
 
     testing::ScratchFolder scratch_;
     testing::ScriptedToolkit toolkit_;
@@ -82,37 +95,147 @@ TEST_F(ArchiveWindowTest, AddsFindsAndExportsTheSample) {
                            "20261118-102009-003-107.doc", "20261118-102755-003-108.doc",
                            "20261118-113130-003-109.doc", "20261118-123416-003-110.doc"}));
 
-    for (const char* name : {"table.csv", "table.xlsx"}) {
-        toolkit_.saveChoices.push_back(inScratch(name));
-        click("导出表格…");
-        EXPECT_TRUE(toolkit_.notices.last().startsWith("表格已保存"))
-            << toolkit_.notices.last().toStdString();
-    }
+    exportTables();
     QFile csv(inScratch("table.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = csv.readAll().split('\n');
-    EXPECT_EQ(lines.size(), 6);  // header, four records, the end
-    EXPECT_TRUE(lines[0].startsWith("\xEF\xBB\xBF记录编号,时间标签")) << lines[0].toStdString();
-    EXPECT_TRUE(lines[1].startsWith("003-")) << lines[1].toStdString();
+    ASSERT_EQ(lines.size(), 6);  // header, four records, the end
+    EXPECT_EQ(lines[0],
+              "\xEF\xBB\xBF记录编号,时间标签,试验方式,试验情况,谐振频率,低压输出,试验电压,低压电流,"
+              "耐压时间,电路电感,电路电容,来源备份\r");
+    // The CSV holds the texts the window shows, units and all.
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(QString::fromUtf8(lines[row + 1].trimmed()),
+                  window_.model()->rowTexts(row).join(','))
+            << row;
+    }
     QFile xlsx(inScratch("table.xlsx"));
     ASSERT_TRUE(xlsx.open(QIODevice::ReadOnly));
     EXPECT_TRUE(xlsx.read(2) == "PK");
-    // The workbook holds the same table as the CSV: its header, then the four records.
     const testing::XlsxRows sheet = testing::firstSheetOf(inScratch("table.xlsx"));
     ASSERT_EQ(sheet.size(), 5u);
-    for (std::size_t row = 0; row < sheet.size(); ++row) {
-        QStringList texts;
-        for (const testing::XlsxCell& cell : sheet[row]) {
-            texts << cell.text;
-        }
-        const QByteArray csvLine = lines[static_cast<qsizetype>(row)].trimmed();
-        EXPECT_EQ(texts.join(','), QString::fromUtf8(row == 0 ? csvLine.mid(3) : csvLine)) << row;
+    QStringList header;
+    for (const testing::XlsxCell& cell : sheet[0]) {
+        header << cell.text;
     }
-    EXPECT_EQ(sheet[0][0].text, "记录编号");
-    EXPECT_EQ(sheet[1][2].text, "自动方式");
-    // Every cell is stored as the text the window shows, a value with its unit included.
-    EXPECT_EQ(sheet[1][4].text, "50.33HZ");
-    EXPECT_FALSE(sheet[1][4].number);
+    EXPECT_EQ(header.join(','),
+              "记录编号,时间标签,试验方式,试验情况,谐振频率(Hz),低压输出(V),试验电压(kV),"
+              "低压电流(A),耐压时间(s),电路电感(H),电路电容(μF),来源备份");
+}
+
+// The workbook's cells hold what the window's texts stand for: the measurements as numbers in
+// the decimals shown, the test's time as a date and time when the calendar has it, the rest as
+// texts.
+TEST_F(ArchiveWindowTest, TheWorkbookHoldsNumbersAndTimesAndTheTextsOfTheRest) {
+    std::vector<RecordFields> records(5);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        records[i].numberPart2 = static_cast<std::uint16_t>(100 + i);
+    }
+    // 2011-07-04 09:30:15, as every record is made; then times the test set wrote unchecked.
+    records[1].monthDay = 1318;  // the 13th month
+    records[2].monthDay = 230;   // 30 February
+    records[3].year = 0;
+    records[4].hour = 24;
+    records[4].outcome = 3;  // no outcome text: an empty cell
+    records[0].frequency = 65535;
+    records[0].lvOutput = 0;
+    records[0].holdHours = 2;
+    const auto bytes = backupFileBytes(records);
+    const QString backup = inScratch("times.rcp");
+    QFile file(backup);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    file.close();
+    toolkit_.filesChoices.push_back({backup});
+    click("添加备份文件…");
+    ASSERT_EQ(counts(), "共 5 条记录，显示 5 条");
+    // Sorted by the number, the records' order.
+    window_.findChild<QTableView*>()->sortByColumn(0, Qt::AscendingOrder);
+    selectAll();
+    exportTables();
+
+    const testing::XlsxRows sheet = testing::firstSheetOf(inScratch("table.xlsx"));
+    ASSERT_EQ(sheet.size(), 6u);
+    const double validTime = QDate(1899, 12, 30).daysTo(QDate(2011, 7, 4)) +
+                             QTime(0, 0).secsTo(QTime(9, 30, 15)) / 86400.0;
+    for (std::size_t row = 1; row < sheet.size(); ++row) {
+        const QStringList texts = window_.model()->rowTexts(static_cast<int>(row - 1));
+        ASSERT_GE(sheet[row].size(), 12u) << row;
+        const testing::XlsxCell& time = sheet[row][1];
+        if (row == 1) {
+            EXPECT_TRUE(time.number);
+            EXPECT_NEAR(time.text.toDouble(), validTime, 1e-9);
+            EXPECT_EQ(time.format, "yyyy-mm-dd hh:mm:ss");
+        } else {
+            EXPECT_FALSE(time.number) << row;
+            EXPECT_EQ(time.text, texts[1]) << row;
+        }
+        for (const std::size_t text : {0u, 2u, 3u, 11u}) {
+            EXPECT_FALSE(sheet[row][text].number) << row << ", " << text;
+            EXPECT_EQ(sheet[row][text].text, texts[static_cast<qsizetype>(text)])
+                << row << ", " << text;
+        }
+    }
+    struct Number {
+        std::size_t column;
+        const char* value;
+        const char* format;
+    };
+    const Number numbers[] = {{4, "655.35", "0.00"}, {5, "0", "0"},    {6, "10.5", "0.00"},
+                              {7, "3.5", "0.0"},     {8, "7530", "0"}, {9, "45.6", "0.0"},
+                              {10, "7.8", "0.0"}};
+    for (const Number& number : numbers) {
+        const testing::XlsxCell& cell = sheet[1][number.column];
+        EXPECT_TRUE(cell.number) << number.column;
+        EXPECT_NEAR(cell.text.toDouble(), QString(number.value).toDouble(), 1e-9) << number.column;
+        EXPECT_EQ(cell.format, number.format) << number.column;
+    }
+    EXPECT_EQ(sheet[5][3].text, "") << "a record without an outcome text";
+
+    // The CSV keeps the texts.
+    QFile csv(inScratch("table.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = csv.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 7);
+    EXPECT_EQ(lines[1],
+              "012-100,2011-0704/09-3015,自动方式,试验完成,655.35HZ,0V,10.50kV,3.5A,2时5分30秒,"
+              "45.6H,7.8uF,times.rcp\r");
+}
+
+// A folder of many files that are no backups: the notice lists a few, each within a line's
+// length, and counts the rest; its details hold every one whole, to be copied.
+TEST_F(ArchiveWindowTest, AnAddThatFailsForManyFilesListsAFewAndCountsTheRest) {
+    const auto folder = scratch_.path() / "many";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(SAMPLE_BACKUP, folder / "demo.rcp");
+    const std::string longName = std::string(180, 'n') + ".rcp";
+    std::vector<std::string> names = {longName};
+    for (int i = 1; i <= 8; ++i) {
+        names.push_back("notes-" + std::to_string(i) + ".rcp");
+    }
+    for (const std::string& name : names) {
+        std::ofstream(folder / name) << "no backup\n";
+    }
+    toolkit_.folderChoices.push_back(QString::fromStdString(folder.string()));
+    click("添加文件夹…");
+
+    ASSERT_EQ(toolkit_.notices.size(), 1);
+    const QStringList prompt = toolkit_.notices.front().split('\n');
+    ASSERT_EQ(prompt.size(), 7) << toolkit_.notices.front().toStdString();
+    EXPECT_EQ(prompt.front(), "添加了 1 个备份文件：36 条新记录，0 条记录已在档案中。");
+    EXPECT_EQ(prompt.back(), "……还有 4 条，共 9 条，全部列在详细信息中。");
+    for (const QString& line : prompt) {
+        EXPECT_LE(line.size(), 201) << line.toStdString();
+    }
+    const QStringList details = toolkit_.lastNoticeDetails.split('\n');
+    ASSERT_EQ(details.size(), 9) << toolkit_.lastNoticeDetails.toStdString();
+    for (const std::string& name : names) {
+        const QString whole = QString::fromStdString((folder / name).string()) +
+                              "：没有试验记录：文件开头没有记录标记，不是备份文件或是空的备份文件，"
+                              "没有存入档案";
+        EXPECT_TRUE(details.contains(whole)) << name;
+    }
+    EXPECT_EQ(counts(), "共 36 条记录，显示 36 条");
 }
 
 // Without an office the export stops before its first report: one start, one message, rather

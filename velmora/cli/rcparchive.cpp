@@ -50,7 +50,8 @@ const char* const usage =
     "  0  add：每个文件都已存入或早已在档案中；list：记录已列出；check：档案完好\n"
     "  1  add：有文件无法存入，或文件损坏、只存入了损坏处之前的记录（标准错误逐个说明）；\n"
     "     check：发现问题（标准输出逐条说明）\n"
-    "  2  档案无法打开、不是试验记录档案、比本程序新或（对 add）只读，输出无法写出，或参数有误\n";
+    "  2  档案无法打开、不是试验记录档案、比本程序新或（对 add）只读，与档案的连接断开了（add\n"
+    "     就此停下），输出无法写出，或参数有误\n";
 
 const char* const csvColumnNames[] = {"year",        "month",       "day",         "hour",
                                       "minute",      "second",      "numberPart1", "numberPart2",
@@ -186,6 +187,10 @@ int addFiles(Archive& archive, const Arguments& arguments, std::ostream& out, st
                 if (added.moreRecordsIgnored) {
                     err << "rcparchive: " << name << "：" << moreRecordsIgnoredText() << '\n';
                 }
+            } catch (const ArchiveConnectionLost& lost) {
+                // Every file after it would fail the same way.
+                err << "rcparchive: " << name << "：" << lost.what() << "；其余的文件没有添加\n";
+                return archiveCannotRun;
             } catch (const OperatorFailure& failure) {
                 ++failed;
                 err << "rcparchive: " << name << "：" << failure.what() << '\n';

@@ -20,8 +20,11 @@ namespace {
 const QString programTitle = QStringLiteral("Velmora");
 
 QMessageBox::StandardButton showBox(QWidget* parent, const QString& prompt,
-                                    QMessageBox::StandardButtons buttons) {
+                                    QMessageBox::StandardButtons buttons,
+                                    const QString& details = {}) {
     QMessageBox box(QMessageBox::NoIcon, programTitle, prompt, buttons, parent);
+    // Unfolded under a button, in a box of its own that scrolls and can be copied from.
+    box.setDetailedText(details);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -29,6 +32,10 @@ QMessageBox::StandardButton showBox(QWidget* parent, const QString& prompt,
 
 void QtToolkit::showNotice(QWidget* parent, const QString& prompt) {
     showBox(parent, prompt, QMessageBox::Ok);
+}
+
+void QtToolkit::showNotice(QWidget* parent, const QString& prompt, const QString& details) {
+    showBox(parent, prompt, QMessageBox::Ok, details);
 }
 
 bool QtToolkit::askYesNo(QWidget* parent, const QString& prompt) {

@@ -9,6 +9,7 @@ namespace velmora {
 class QtToolkit final : public Toolkit {
   public:
     void showNotice(QWidget* parent, const QString& prompt) override;
+    void showNotice(QWidget* parent, const QString& prompt, const QString& details) override;
     bool askYesNo(QWidget* parent, const QString& prompt) override;
     std::optional<QString> chooseFileToOpen(QWidget* parent, const QString& filter) override;
     QStringList chooseFilesToOpen(QWidget* parent, const QString& filter) override;

@@ -19,6 +19,8 @@ class Toolkit {
 
     // Modal notice with an OK button, captioned "Velmora", no icon.
     virtual void showNotice(QWidget* parent, const QString& prompt) = 0;
+    // The same notice with a longer text behind it, which the operator can unfold and copy.
+    virtual void showNotice(QWidget* parent, const QString& prompt, const QString& details) = 0;
     // Modal Yes/No question, captioned "Velmora", no icon; true for Yes.
     virtual bool askYesNo(QWidget* parent, const QString& prompt) = 0;
     // File-open dialog; the filter is written "description|pattern". Nothing when cancelled.

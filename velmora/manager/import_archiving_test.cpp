@@ -13,6 +13,7 @@
 #include "manager/main_window.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_toolkit.h"
+#include "system/operator_failure.h"
 
 namespace velmora {
 namespace {
@@ -66,6 +67,43 @@ TEST_F(ImportArchivingTest, NothingListedIsNothingArchived) {
     EXPECT_EQ(listed(), 0);
     EXPECT_TRUE(toolkit_.notices.isEmpty());
     EXPECT_FALSE(QFile::exists(archive_));
+}
+
+// The window names the archive its imports go to, as rcparchive names it; a configuration that
+// names none that can be used is said there, and after each import.
+TEST_F(ImportArchivingTest, TheWindowNamesTheArchiveItsImportsGoTo) {
+    struct Case {
+        std::function<ArchiveLocation()> location;
+        QString named;
+        std::optional<QString> toldAfterImport;
+    };
+    const QString conf =
+        "/home/op/.config/velmora/velmora.conf 第 2 行：[archive] 中没有“hots”这一项";
+    const Case cases[] = {
+        {[this] { return ArchiveLocation::sqlite(archive_); }, "试验记录档案：" + archive_,
+         std::nullopt},
+        {[conf]() -> ArchiveLocation { throw OperatorFailure(conf.toStdString()); },
+         "试验记录档案无法使用：" + conf, "记录已导入，但没有存入试验记录档案：" + conf},
+    };
+    for (const Case& named : cases) {
+        MainWindow window(toolkit_, nullptr);
+        const ImportArchive archive(named.location);
+        window.archiveImports([&archive](const QString& file) { return archive.add(file); },
+                              archive.name());
+        const auto* label = window.findChild<QLabel*>("archiveName");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), named.named);
+        toolkit_.notices.clear();
+        toolkit_.fileChoices.push_back(SAMPLE_BACKUP);
+        window.findChild<QPushButton*>("Command7")->click();
+        EXPECT_EQ(toolkit_.notices.isEmpty() ? std::nullopt
+                                             : std::optional<QString>(toolkit_.notices.front()),
+                  named.toldAfterImport);
+    }
+    Archive archive(ArchiveLocation::sqlite(archive_), Archive::Access::existingOnly);
+    EXPECT_EQ(archive.countRecords({}), 36);
+    EXPECT_EQ(window_.findChild<QLabel*>("archiveName"), nullptr)
+        << "a window whose imports go nowhere names no archive";
 }
 
 }  // namespace

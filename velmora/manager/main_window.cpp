@@ -24,6 +24,7 @@
 #include "widgets/design_font.h"
 #include "widgets/keyboard_buttons.h"
 #include "widgets/layout_control.h"
+#include "widgets/layout_tag.h"
 #include "widgets/line_control.h"
 #include "widgets/module1.h"
 #include "widgets/shape_control.h"
@@ -230,6 +231,24 @@ void MainWindow::connectCommands() {
     connect(Command4, &QPushButton::clicked, this, &MainWindow::pageUp);
     connect(Command5, &QPushButton::clicked, this, &MainWindow::pageDown);
     connect(List1, &QListWidget::itemSelectionChanged, this, &MainWindow::showSelectedNumber);
+}
+
+void MainWindow::archiveImports(ImportArchiving archiving, const QString& archiveName) {
+    archiving_ = std::move(archiving);
+    if (archiveName.isEmpty()) {
+        return;
+    }
+    // Beside the counter, in the black band above the list, which the design leaves empty;
+    // scaled with the window like the design's controls.
+    if (archiveName_ == nullptr) {
+        const TwipsRect design{4440, 120, 6135, 375};
+        archiveName_ = named(label(this, QString(), designFont(songti, 9)), "archiveName", design);
+        colourAsHeading(*archiveName_);
+        setControlTag(*archiveName_, QString::fromStdString(layoutTagText(
+                                         design.left, design.top, design.width, design.height)));
+    }
+    archiveName_->setText(archiveName);
+    archiveName_->setToolTip(archiveName);
 }
 
 int MainWindow::selectedIndex() const {

@@ -36,9 +36,10 @@ class MainWindow final : public LayoutWindow {
     const RecordTable& records() const { return records_; }
 
     // Where each imported file goes after its records are listed: the reason it could not be
-    // stored, or nothing. Unset, imports are kept nowhere.
+    // stored, or nothing. Unset, imports are kept nowhere. The window names that archive above
+    // the record list, in the words of `archiveName`.
     using ImportArchiving = std::function<std::optional<QString>(const QString& file)>;
-    void archiveImports(ImportArchiving archiving) { archiving_ = std::move(archiving); }
+    void archiveImports(ImportArchiving archiving, const QString& archiveName = {});
     // The selected line of the record list, which is the selected row; -1 when none is.
     int selectedIndex() const;
 
@@ -70,6 +71,7 @@ class MainWindow final : public LayoutWindow {
     bool exporting_ = false;
     ImportArchiving archiving_;
 
+    QLabel* archiveName_ = nullptr;
     QLabel* Label4;
     QLabel* Label1;
     QLabel* Label3;

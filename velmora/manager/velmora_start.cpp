@@ -21,7 +21,9 @@ int runVelmora(QApplication& app, const std::function<void(MainWindow&)>& before
     registerFontSubstitutes();
     QtToolkit toolkit;
     MainWindow window(toolkit, startInstalledOffice);
-    window.archiveImports([](const QString& file) { return archiveImportedFile(file); });
+    const ImportArchive archive;
+    window.archiveImports([&archive](const QString& file) { return archive.add(file); },
+                          archive.name());
     if (beforeShow) {
         beforeShow(window);
     }

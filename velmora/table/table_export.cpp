@@ -6,6 +6,10 @@
 
 #include <xlsxwriter.h>
 
+#include <cstdint>
+#include <map>
+#include <set>
+
 #include "record/csv_field.h"
 #include "system/operator_failure.h"
 
@@ -25,13 +29,19 @@ class CsvTableFile final : public TableFile {
         }
         file_.write("\xEF\xBB\xBF");
     }
-    void row(const std::vector<std::string>& texts) override {
-        std::string line;
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            line += (i == 0 ? "" : ",") + csvField(texts[i]);
+    void header(const std::vector<TableColumn>& columns) override {
+        std::vector<std::string> names;
+        for (const TableColumn& column : columns) {
+            names.push_back(column.name);
         }
-        line += "\r\n";
-        file_.write(line.data(), static_cast<qint64>(line.size()));
+        line(names);
+    }
+    void row(const std::vector<TableCell>& cells) override {
+        std::vector<std::string> texts;
+        for (const TableCell& cell : cells) {
+            texts.push_back(cell.text);
+        }
+        line(texts);
     }
     void finish() override {
         // A write that failed on the way (a full disk) fails the commit.
@@ -41,6 +51,15 @@ class CsvTableFile final : public TableFile {
     }
 
   private:
+    void line(const std::vector<std::string>& texts) {
+        std::string written;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            written += (i == 0 ? "" : ",") + csvField(texts[i]);
+        }
+        written += "\r\n";
+        file_.write(written.data(), static_cast<qint64>(written.size()));
+    }
+
     QSaveFile file_;
 };
 
@@ -63,12 +82,33 @@ class XlsxTableFile final : public TableFile {
             QFile::remove(partial_);
         }
     }
-    void row(const std::vector<std::string>& texts) override {
-        for (std::size_t c = 0; c < texts.size(); ++c) {
-            const lxw_error written = worksheet_write_string(
-                sheet_, row_, static_cast<lxw_col_t>(c), texts[c].c_str(), nullptr);
-            if (written != LXW_NO_ERROR) {
-                cannotWrite(path_, QString::fromUtf8(lxw_strerror(written)));
+    void header(const std::vector<TableColumn>& columns) override {
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const TableColumn& column = columns[c];
+            const std::string name =
+                column.unit.empty() ? column.name : column.name + "(" + column.unit + ")";
+            checked(worksheet_write_string(sheet_, row_, static_cast<lxw_col_t>(c), name.c_str(),
+                                           nullptr));
+        }
+        ++row_;
+    }
+    void row(const std::vector<TableCell>& cells) override {
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            const auto column = static_cast<lxw_col_t>(c);
+            const TableCell& cell = cells[c];
+            if (const auto* number = std::get_if<TableNumber>(&cell.value)) {
+                checked(worksheet_write_number(sheet_, row_, column, number->value,
+                                               numberFormat(number->decimals)));
+            } else if (const auto* time = std::get_if<TableDateTime>(&cell.value)) {
+                lxw_datetime written{time->date.year(),
+                                     static_cast<std::uint8_t>(time->date.month()),
+                                     static_cast<std::uint8_t>(time->date.day()),
+                                     static_cast<std::uint8_t>(time->time.hour()),
+                                     static_cast<std::uint8_t>(time->time.minute()),
+                                     static_cast<double>(time->time.second())};
+                checked(worksheet_write_datetime(sheet_, row_, column, &written, timeFormat(c)));
+            } else {
+                checked(worksheet_write_string(sheet_, row_, column, cell.text.c_str(), nullptr));
             }
         }
         ++row_;
@@ -88,11 +128,44 @@ class XlsxTableFile final : public TableFile {
     }
 
   private:
+    void checked(lxw_error written) const {
+        if (written != LXW_NO_ERROR) {
+            cannotWrite(path_, QString::fromUtf8(lxw_strerror(written)));
+        }
+    }
+    // "0", "0.0", "0.00": the decimals the window shows.
+    lxw_format* numberFormat(int decimals) {
+        lxw_format*& format = numberFormats_[decimals];
+        if (format == nullptr) {
+            format = workbook_add_format(workbook_);
+            const std::string pattern =
+                decimals > 0 ? "0." + std::string(static_cast<std::size_t>(decimals), '0') : "0";
+            format_set_num_format(format, pattern.c_str());
+        }
+        return format;
+    }
+    // Its column made wide enough for the whole time, which a spreadsheet would otherwise
+    // show as "#####".
+    lxw_format* timeFormat(std::size_t column) {
+        if (timeFormat_ == nullptr) {
+            timeFormat_ = workbook_add_format(workbook_);
+            format_set_num_format(timeFormat_, "yyyy-mm-dd hh:mm:ss");
+        }
+        if (widened_.insert(column).second) {
+            const auto c = static_cast<lxw_col_t>(column);
+            checked(worksheet_set_column(sheet_, c, c, 20, nullptr));
+        }
+        return timeFormat_;
+    }
+
     QString path_;
     QString partial_;
     lxw_workbook* workbook_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
     lxw_row_t row_ = 0;
+    std::map<int, lxw_format*> numberFormats_;
+    lxw_format* timeFormat_ = nullptr;
+    std::set<std::size_t> widened_;
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Tables as a spreadsheet reads them back, and tables that cannot be written.
+#include <QDate>
 #include <QFile>
+#include <QTime>
 
 #include <gtest/gtest.h>
 
@@ -18,10 +20,15 @@ class TableExport : public ::testing::Test {
     QString inScratch(const char* name) const {
         return QString::fromStdString((scratch_.path() / name).string());
     }
+    // A header with units, then rows of texts, numbers and a time.
     static void writeRows(TableFile& table) {
-        table.row({"试验编号", "谐振频率", "备注"});
-        table.row({"012-345", "50.05HZ", "A, \"B\""});
-        table.row({"003-107", "0.00HZ", ""});
+        table.header({{"试验编号", ""}, {"谐振频率", "Hz"}, {"时间标签", ""}, {"备注", ""}});
+        table.row({{"012-345", {}},
+                   {"50.05HZ", TableNumber{50.05, 2}},
+                   {"2011-0704/09-3015", TableDateTime{{2011, 7, 4}, {9, 30, 15}}},
+                   {"A, \"B\"", {}}});
+        table.row(
+            {{"003-107", {}}, {"120V", TableNumber{120, 0}}, {"2026-1318/10-2009", {}}, {"", {}}});
     }
 
     testing::ScratchFolder scratch_;
@@ -34,23 +41,56 @@ TEST_F(TableExport, CsvIsUtf8WithAByteOrderMarkAndRfc4180Quoting) {
     QFile csv(inScratch("t.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     EXPECT_EQ(csv.readAll(),
-              "\xEF\xBB\xBF试验编号,谐振频率,备注\r\n012-345,50.05HZ,\"A, \"\"B\"\"\"\r\n"
-              "003-107,0.00HZ,\r\n");
+              "\xEF\xBB\xBF试验编号,谐振频率,时间标签,备注\r\n"
+              "012-345,50.05HZ,2011-0704/09-3015,\"A, \"\"B\"\"\"\r\n"
+              "003-107,120V,2026-1318/10-2009,\r\n");
 }
 
-TEST_F(TableExport, XlsxHoldsEveryRowAndTheChineseTexts) {
+// Numbers and times are stored as such, in the formats the texts show them, the units in the
+// header; texts stay texts.
+TEST_F(TableExport, XlsxHoldsNumbersTimesAndTexts) {
     const auto table = tableFileFor(inScratch("t.XLSX"));
     writeRows(*table);
     table->finish();
     EXPECT_FALSE(QFile::exists(inScratch("t.XLSX.part")));
     const testing::XlsxRows sheet = testing::firstSheetOf(inScratch("t.XLSX"));
     ASSERT_EQ(sheet.size(), 3u);
-    ASSERT_EQ(sheet[1].size(), 3u);
-    EXPECT_EQ(sheet[0][0].text, "试验编号");
-    EXPECT_EQ(sheet[1][2].text, "A, \"B\"");
-    // Values are written as the texts given, their units included: a string, not a number.
-    EXPECT_EQ(sheet[1][1].text, "50.05HZ");
-    EXPECT_FALSE(sheet[1][1].number);
+    const double timeSerial = QDate(1899, 12, 30).daysTo(QDate(2011, 7, 4)) +
+                              QTime(0, 0).secsTo(QTime(9, 30, 15)) / 86400.0;
+    struct Expected {
+        std::size_t row;
+        std::size_t column;
+        QString text;  // a number as written, or the string
+        bool number;
+        QString format;
+    };
+    const Expected cells[] = {
+        {0, 0, "试验编号", false, ""},
+        {0, 1, "谐振频率(Hz)", false, ""},
+        {1, 0, "012-345", false, ""},
+        {1, 1, "50.05", true, "0.00"},
+        {1, 2, QString::number(timeSerial, 'g', 16), true, "yyyy-mm-dd hh:mm:ss"},
+        {1, 3, "A, \"B\"", false, ""},
+        {2, 1, "120", true, "0"},
+        {2, 2, "2026-1318/10-2009", false, ""},
+    };
+    for (const Expected& expected : cells) {
+        const QString where =
+            QStringLiteral("row %1 column %2").arg(expected.row).arg(expected.column);
+        ASSERT_LT(expected.column, sheet[expected.row].size()) << where.toStdString();
+        const testing::XlsxCell& cell = sheet[expected.row][expected.column];
+        if (expected.number) {
+            EXPECT_NEAR(cell.text.toDouble(), expected.text.toDouble(), 1e-9)
+                << where.toStdString();
+        } else {
+            EXPECT_EQ(cell.text, expected.text) << where.toStdString();
+        }
+        EXPECT_EQ(cell.number, expected.number) << where.toStdString();
+        EXPECT_EQ(cell.format, expected.format) << where.toStdString();
+    }
+    // The time's column is wide enough to show it, rather than "#####".
+    EXPECT_TRUE(testing::xlsxPart(inScratch("t.XLSX"), "xl/worksheets/sheet1.xml")
+                    .contains(R"(<col min="3" max="3" width="20)"));
 }
 
 TEST_F(TableExport, ATableThatCannotBeWrittenSaysWhereAndLeavesNoFile) {
