@@ -64,7 +64,7 @@ ArchiveConnection::ArchiveConnection(const ArchiveLocation& location, ArchiveAcc
     if (location_.engine == ArchiveLocation::Engine::sqlite) {
         openSqlite(access);
     } else {
-        openPostgres();
+        openPostgres(access);
     }
 }
 
@@ -73,7 +73,7 @@ void ArchiveConnection::openSqlite(ArchiveAccess access) {
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
     if (!info.exists()) {
-        if (access == ArchiveAccess::existingOnly) {
+        if (access != ArchiveAccess::createWhenMissing) {
             throw OperatorFailure("没有找到试验记录档案：" + text(archiveName()));
         }
         if (!QDir().mkpath(folder)) {
@@ -82,7 +82,8 @@ void ArchiveConnection::openSqlite(ArchiveAccess access) {
         }
     }
     // Writing a WAL archive needs its folder too, for the journal beside it.
-    openedReadOnly_ = info.exists() && (!writable(path) || !writable(folder));
+    openedReadOnly_ = access == ArchiveAccess::readOnly ||
+                      (info.exists() && (!writable(path) || !writable(folder)));
     QSqlDatabase db = database();
     db.setDatabaseName(path);
     // Two programs wait for each other's add instead of failing with "database is locked".
@@ -117,7 +118,7 @@ void ArchiveConnection::openSqlite(ArchiveAccess access) {
     plain(QStringLiteral("PRAGMA cache_size = -32768"));
 }
 
-void ArchiveConnection::openPostgres() {
+void ArchiveConnection::openPostgres(ArchiveAccess access) {
     const PostgresArchive& server = location_.postgres;
     QSqlDatabase db = database();
     db.setHostName(server.host);
@@ -132,6 +133,10 @@ void ArchiveConnection::openPostgres() {
     if (!db.open()) {
         throw OperatorFailure("无法连接试验记录档案 " + text(archiveName()) + "：" +
                               text(db.lastError().text().trimmed()));
+    }
+    if (access == ArchiveAccess::readOnly) {
+        // The server refuses every write of this session, whatever a statement would do.
+        plain(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
     }
 }
 

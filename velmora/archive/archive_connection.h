@@ -17,6 +17,9 @@ enum class ArchiveAccess {
     // Only an archive that is there is used: a missing or empty one is a failure, and nothing is
     // made.
     existingOnly,
+    // As existingOnly, and opened for reading alone: not a byte of it is ever written, as another
+    // archive that is only read from.
+    readOnly,
 };
 
 // The archive's own database connection, opened on construction on either engine and closed on
@@ -28,6 +31,7 @@ class ArchiveConnection {
     ArchiveConnection(const ArchiveConnection&) = delete;
     ArchiveConnection& operator=(const ArchiveConnection&) = delete;
 
+    const ArchiveLocation& location() const { return location_; }
     ArchiveLocation::Engine engine() const { return location_.engine; }
     // How the operator is told which archive is meant.
     QString archiveName() const { return location_.describe(); }
@@ -68,7 +72,7 @@ class ArchiveConnection {
     };
 
     void openSqlite(ArchiveAccess access);
-    void openPostgres();
+    void openPostgres(ArchiveAccess access);
 
     ArchiveLocation location_;
     Registration registration_;

@@ -41,6 +41,8 @@ class ArchiveWindow final : public QWidget {
     void viewSelected();   // "查看"
     void exportReports();  // "导出试验报告"
     void exportTable();    // "导出表格…"
+    // "合并其他档案…": every test of another archive, chosen in the file dialog.
+    void mergeOtherArchive();
 
     ArchiveModel* model() const { return model_.get(); }
 
@@ -53,6 +55,8 @@ class ArchiveWindow final : public QWidget {
     void buildControls();
     void applyFilter();
     void showCounts();
+    // The table and the counts again after an add or a merge.
+    void showAddedRecords(bool wasEmpty);
     std::vector<int> selectedRows() const;
 
     Toolkit& toolkit_;
@@ -77,6 +81,7 @@ class ArchiveWindow final : public QWidget {
     QLabel* counts_ = nullptr;
     QPushButton* addFiles_ = nullptr;
     QPushButton* addFolder_ = nullptr;
+    QPushButton* merge_ = nullptr;
 };
 
 }  // namespace velmora
