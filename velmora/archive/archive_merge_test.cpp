@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -341,8 +342,8 @@ TEST_P(MergeCases, RepeatedOrKilledAndRepeatedItEndsWithTheSameArchive) {
 }
 
 // What is no archive of ours, or is this archive itself, is refused by name and neither archive
-// is changed.
-TEST_P(MergeCases, AForeignFileOrTheArchiveItselfIsRefusedAndLeftAlone) {
+// is changed; a backup damaged in the other archive is left out alone.
+TEST_P(MergeCases, ForeignFilesAndTheArchiveItselfAreRefusedAndDamagedBackupsLeftOut) {
     const auto [intoEngine, fromEngine] = GetParam();
     const ArchiveLocation here = archiveOf(intoEngine, {{"a.rcp", numbered(0, 3)}});
     struct Refused {
@@ -377,7 +378,7 @@ TEST_P(MergeCases, AForeignFileOrTheArchiveItselfIsRefusedAndLeftAlone) {
          [&] { return foreignDatabase(newArchive(Engine::postgresql)); },
          " 不是试验记录档案，不会改动它", Engine::postgresql},
     };
-    const QByteArray hereBefore = digest(here);
+    QByteArray hereBefore = digest(here);
     for (const Refused& refusal : refusals) {
         if (refusal.engine != fromEngine) {
             continue;
@@ -393,6 +394,19 @@ TEST_P(MergeCases, AForeignFileOrTheArchiveItselfIsRefusedAndLeftAlone) {
             << refusal.name;
         EXPECT_EQ(digest(here), hereBefore) << refusal.name;
     }
+    // A backup whose records the other archive lost is left out and named; the rest is merged.
+    const ArchiveLocation damaged =
+        archiveOf(fromEngine, {{"lost.rcp", numbered(50, 3)}, {"kept.rcp", numbered(60, 2)}});
+    behind(damaged, [](QSqlDatabase& db) {
+        QSqlQuery(db).exec("DELETE FROM backup_records WHERE backup_id = 1 AND position = 2");
+    });
+    QString said;
+    EXPECT_EQ(merge(here, named(damaged), said), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains(QFileInfo(inScratch("lost.rcp")).absoluteFilePath() +
+                              "：在其他档案中残缺：记录列表缺少第 2 条，没有合并"))
+        << said.toStdString();
+    EXPECT_EQ(Archive(here, Archive::Access::existingOnly).check().backups, 2);
+    hereBefore = digest(here);
     if (intoEngine != fromEngine) {
         return;
     }
@@ -407,7 +421,6 @@ TEST_P(MergeCases, AForeignFileOrTheArchiveItselfIsRefusedAndLeftAlone) {
             (std::filesystem::path(server_->socketFolder()) / "." / "").string());
         itself = named(other, inScratch("itself.conf"));
     }
-    QString said;
     EXPECT_EQ(merge(here, itself, said), 2);
     EXPECT_TRUE(said.contains(" 合并到它自己")) << said.toStdString();
     EXPECT_EQ(digest(here), hereBefore);
