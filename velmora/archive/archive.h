@@ -28,6 +28,21 @@ struct AddOutcome {
     bool moreRecordsIgnored = false;  // records past the 3200th were left out, as the list does
 };
 
+// Where a backup came from, as the archive keeps it.
+struct BackupProvenance {
+    QString name;  // the file's full path where it was added
+    qint64 size = 0;
+    QString sha256;
+    QString addedAt;  // ISO 8601, UTC
+    QString addedBy;
+};
+
+// A record of a backup that another archive holds: its bytes and their searchable values.
+struct BackupRecord {
+    QByteArray raw;
+    TypedFields fields;
+};
+
 // Called while a file is added, with the records done and the file's count; false cancels the
 // add (ArchiveAddCancelled), which leaves the archive as it was before that file.
 using AddProgress = std::function<bool(int done, int total)>;
@@ -74,7 +89,8 @@ struct ArchiveCheck {
 // failure throws OperatorFailure with the operator's message.
 //
 // Its parts: the connection and write lock (archive_connection), the schema (archive_schema),
-// adding (archive_add), searching (archive_search) and checking (archive_check).
+// adding (archive_add), searching (archive_search), checking (archive_check) and taking the
+// backups of another archive (archive_merge).
 class Archive {
   public:
     using Access = ArchiveAccess;
@@ -93,6 +109,16 @@ class Archive {
     // Adds the records of a backup file, all of them or none. A file added before costs its hash.
     AddOutcome addBackupFile(const QString& file, const AddProgress& progress = {});
 
+    // Adds a backup that another archive holds, with its provenance there and its records in
+    // list order, all of them or none; a backup held already (by SHA-256) is left alone.
+    AddOutcome addArchivedBackup(const BackupProvenance& backup,
+                                 const std::vector<BackupRecord>& records,
+                                 const AddProgress& progress = {});
+    // Whether a backup file of this SHA-256 was added.
+    bool knowsBackup(const QString& sha256) const;
+    // Whether `other` leads to this very archive, by whatever name.
+    bool isReachedBy(const ArchiveConnection& other) const;
+
     qint64 countRecords(const RecordFilter& filter);
     std::vector<ArchivedRecord> findRecords(const RecordFilter& filter, const RecordOrder& order,
                                             qint64 offset, int limit);
@@ -101,7 +127,11 @@ class Archive {
     ArchiveCheck check();
 
   private:
-    bool knowsBackup(const QString& sha256) const;
+    // Stores a backup that is not held yet and its records, within the caller's write
+    // transaction; gives how many of the records were new.
+    int storeBackup(const BackupProvenance& backup, int listed,
+                    const std::function<QByteArray(int)>& rawAt,
+                    const std::function<TypedFields(int)>& fieldsAt, const AddProgress& progress);
 
     ArchiveLocation location_;
     std::unique_ptr<ArchiveConnection> connection_;

@@ -62,8 +62,8 @@ BackupContent readBackup(const QString& path) {
 
 // The bytes of listed record `index` as they were read; a record that the file's end cut inside
 // its last, never-read bytes is completed with the zeros the scan read there.
-QByteArray rawRecord(const std::vector<std::uint8_t>& buffer, std::size_t index) {
-    const std::size_t offset = index * recordSize;
+QByteArray rawRecord(const std::vector<std::uint8_t>& buffer, int index) {
+    const std::size_t offset = static_cast<std::size_t>(index) * recordSize;
     const std::size_t available = std::min(recordSize, buffer.size() - offset);
     QByteArray raw(reinterpret_cast<const char*>(buffer.data() + offset),
                    static_cast<qsizetype>(available));
@@ -160,6 +160,21 @@ AddOutcome Archive::addBackupFile(const QString& file, const AddProgress& progre
         outcome.alreadyAdded = true;
         return outcome;
     }
+    const int stored = storeBackup(
+        {content.path, content.size, content.sha256,
+         QDateTime::currentDateTimeUtc().toString(Qt::ISODate), currentUserName()},
+        listed, [&content](int i) { return rawRecord(content.start, i); },
+        [this](int i) { return typedFields(scanTable_.row(i)); }, progress);
+    outcome.newRecords = stored;
+    outcome.knownRecords = listed - stored;
+    transaction.commit();
+    return outcome;
+}
+
+int Archive::storeBackup(const BackupProvenance& backup, int listed,
+                         const std::function<QByteArray(int)>& rawAt,
+                         const std::function<TypedFields(int)>& fieldsAt,
+                         const AddProgress& progress) {
     const qint64 backupId =
         connection_->value(QStringLiteral("SELECT COALESCE(MAX(id), 0) + 1 FROM backups"))
             .toLongLong();
@@ -169,8 +184,7 @@ AddOutcome Archive::addBackupFile(const QString& file, const AddProgress& progre
     connection_->run(
         QStringLiteral("INSERT INTO backups (id, name, size, sha256, added_at, added_by,"
                        " new_records, known_records) VALUES (?, ?, ?, ?, ?, ?, 0, 0)"),
-        {backupId, content.path, content.size, content.sha256,
-         QDateTime::currentDateTimeUtc().toString(Qt::ISODate), currentUserName()});
+        {backupId, backup.name, backup.size, backup.sha256, backup.addedAt, backup.addedBy});
 
     const int rows = rowsPerStatement(location_.engine);
     // Every record of the file once, with the id it has or is given.
@@ -192,11 +206,11 @@ AddOutcome Archive::addBackupFile(const QString& file, const AddProgress& progre
                 }
             });
         for (int i = 0; i < listed; ++i) {
-            const QByteArray raw = rawRecord(content.start, static_cast<std::size_t>(i));
+            const QByteArray raw = rawAt(i);
             auto known = ids.constFind(raw);
             if (known == ids.constEnd()) {
                 known = ids.insert(raw, nextRecordId++);
-                const TypedFields f = typedFields(scanTable_.row(i));
+                const TypedFields f = fieldsAt(i);
                 newRecords.add({*known, raw, backupId, f.testTime, f.numberPart1, f.numberPart2,
                                 f.mode, nullableInt(f.outcome), f.frequency, f.lvOutput,
                                 f.testVoltage, f.lvCurrent, f.inductance, f.capacitance,
@@ -245,16 +259,14 @@ AddOutcome Archive::addBackupFile(const QString& file, const AddProgress& progre
         }
         links.flush();
     }
-    outcome.newRecords = static_cast<int>(added.size());
-    outcome.knownRecords = listed - outcome.newRecords;
+    const int newRecords = static_cast<int>(added.size());
     if (progress && !progress(listed, listed)) {
         throw ArchiveAddCancelled();
     }
     connection_->run(
         QStringLiteral("UPDATE backups SET new_records = ?, known_records = ? WHERE id = ?"),
-        {outcome.newRecords, outcome.knownRecords, backupId});
-    transaction.commit();
-    return outcome;
+        {newRecords, listed - newRecords, backupId});
+    return newRecords;
 }
 
 }  // namespace velmora

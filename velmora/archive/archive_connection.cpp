@@ -67,7 +67,7 @@ ArchiveConnection::ArchiveConnection(const ArchiveLocation& location, ArchiveAcc
     if (location_.engine == ArchiveLocation::Engine::sqlite) {
         openSqlite(access);
     } else {
-        openPostgres();
+        openPostgres(access);
     }
 }
 
@@ -76,7 +76,7 @@ void ArchiveConnection::openSqlite(ArchiveAccess access) {
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
     if (!info.exists()) {
-        if (access == ArchiveAccess::existingOnly) {
+        if (access != ArchiveAccess::createWhenMissing) {
             throw OperatorFailure("没有找到试验记录档案：" + text(archiveName()));
         }
         if (!QDir().mkpath(folder)) {
@@ -85,7 +85,8 @@ void ArchiveConnection::openSqlite(ArchiveAccess access) {
         }
     }
     // Writing a WAL archive needs its folder too, for the journal beside it.
-    openedReadOnly_ = info.exists() && (!writable(path) || !writable(folder));
+    openedReadOnly_ = access == ArchiveAccess::readOnly ||
+                      (info.exists() && (!writable(path) || !writable(folder)));
     QSqlDatabase db = database();
     db.setDatabaseName(path);
     // Two programs wait for each other's add instead of failing with "database is locked".
@@ -120,7 +121,7 @@ void ArchiveConnection::openSqlite(ArchiveAccess access) {
     plain(QStringLiteral("PRAGMA cache_size = -32768"));
 }
 
-void ArchiveConnection::openPostgres() {
+void ArchiveConnection::openPostgres(ArchiveAccess access) {
     const PostgresArchive& server = location_.postgres;
     QSqlDatabase db = database();
     db.setHostName(server.host);
@@ -142,6 +143,10 @@ void ArchiveConnection::openPostgres() {
                              qstrcmp(handle.typeName(), "PGconn*") == 0)) {
         PQsetNoticeReceiver(*static_cast<PGconn* const*>(handle.constData()), &keepServerNotice,
                             &serverShutdownReason_);
+    }
+    if (access == ArchiveAccess::readOnly) {
+        // The server refuses every write of this session, whatever a statement would do.
+        plain(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
     }
 }
 

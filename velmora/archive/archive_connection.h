@@ -27,6 +27,9 @@ enum class ArchiveAccess {
     // Only an archive that is there is used: a missing or empty one is a failure, and nothing is
     // made.
     existingOnly,
+    // As existingOnly, and opened for reading alone: not a byte of it is ever written, as another
+    // archive that is only read from.
+    readOnly,
 };
 
 // The archive's own database connection, opened on construction on either engine and closed on
@@ -38,6 +41,7 @@ class ArchiveConnection {
     ArchiveConnection(const ArchiveConnection&) = delete;
     ArchiveConnection& operator=(const ArchiveConnection&) = delete;
 
+    const ArchiveLocation& location() const { return location_; }
     ArchiveLocation::Engine engine() const { return location_.engine; }
     // How the operator is told which archive is meant.
     QString archiveName() const { return location_.describe(); }
@@ -80,7 +84,7 @@ class ArchiveConnection {
     };
 
     void openSqlite(ArchiveAccess access);
-    void openPostgres();
+    void openPostgres(ArchiveAccess access);
     static void keepServerNotice(void* reason, const pg_result* notice);
     // Throws ArchiveConnectionLost once the connection is gone, before Qt is asked to use it.
     void requireConnected() const;

@@ -44,7 +44,7 @@ void prepareArchiveSchema(const ArchiveConnection& connection, ArchiveAccess acc
         if (!connection.openedEmpty()) {
             connection.failNotAnArchive();
         }
-        if (access == ArchiveAccess::existingOnly) {
+        if (access != ArchiveAccess::createWhenMissing) {
             throw OperatorFailure("试验记录档案 " + connection.archiveName().toStdString() +
                                   " 是空的：还没有添加过备份文件");
         }

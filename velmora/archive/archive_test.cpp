@@ -36,18 +36,6 @@ using Engine = ArchiveLocation::Engine;
 // Set inside the mount namespace in which the full-disk case runs again.
 constexpr const char* fullDiskVariable = "VELMORA_ARCHIVE_FULL_DISK";
 
-// Tests numbered first, first + 1, ...: distinct records, the number parts telling them apart.
-std::vector<RecordFields> numbered(int first, int count) {
-    std::vector<RecordFields> records(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        records[static_cast<std::size_t>(i)].numberPart1 =
-            static_cast<std::uint16_t>((first + i) / 1000);
-        records[static_cast<std::size_t>(i)].numberPart2 =
-            static_cast<std::uint16_t>((first + i) % 1000);
-    }
-    return records;
-}
-
 // The SHA-256 of a file.
 QByteArray fileDigest(const QString& path) {
     QFile file(path);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The record archive's speed goals, by hand: generates 313 full backups (1,001,600 tests) with
 # make_bulk_rcp, times `rcparchive add` of 300 of them into a fresh archive, completes the
-# archive to a million records, runs archive_benchmark on it (adds, searches) and times
+# archive to a million records, times `rcparchive merge` of it into an empty archive (hyperfine),
+# runs archive_benchmark on it (adds, searches) and times
 # velmora-archive's start to its first rows (hyperfine) and its peak memory (/usr/bin/time).
 #
 #   velmora/archive/benchmark-archive.sh [BUILD_DIR]     (default build/default)
@@ -19,6 +20,10 @@ echo "== rcparchive add of 300 backups of 3200 records"
 /usr/bin/time -f "elapsed %e s, user %U s, sys %S s, peak %M KB" \
   "$bin/rcparchive" --archive "$archive" add "$work/first300" | tail -1
 "$bin/rcparchive" --archive "$archive" add "$work/rest" | tail -1
+
+echo "== rcparchive merge of the million-record archive into an empty one"
+hyperfine -r 3 --prepare "rm -f $work/merged.sqlite*" \
+  "$bin/rcparchive --archive $work/merged.sqlite merge $archive"
 
 echo "== adds and searches"
 VELMORA_LARGE_ARCHIVE=$archive "$bin/archive_benchmark"

@@ -24,6 +24,7 @@
 #include <algorithm>
 
 #include "archive/archive.h"
+#include "archive/archive_merge.h"
 #include "archive_window/archive_model.h"
 #include "archive_window/failure_notice.h"
 #include "archive_window/record_table.h"
@@ -40,6 +41,8 @@ namespace velmora {
 namespace {
 
 const QString backupFileFilter = QStringLiteral("触摸屏备份数据(*.rcp)|*.rcp");
+const QString otherArchiveFilter = QStringLiteral(
+    "试验记录档案(*.sqlite)|*.sqlite|团队档案的配置文件(*.conf)|*.conf|所有文件(*)|*");
 const QString tableFileFilter = QStringLiteral("CSV 表格(*.csv)|*.csv|Excel 工作簿(*.xlsx)|*.xlsx");
 const QString nothingSelected = QStringLiteral("未选择要导出的试验记录！");
 
@@ -99,6 +102,9 @@ void ArchiveWindow::buildControls() {
     connect(addFolder_, &QPushButton::clicked, this, &ArchiveWindow::addFolder);
     adding->addWidget(addFiles_);
     adding->addWidget(addFolder_);
+    merge_ = button(QStringLiteral("合并其他档案…"), this);
+    connect(merge_, &QPushButton::clicked, this, &ArchiveWindow::mergeOtherArchive);
+    adding->addWidget(merge_);
     adding->addStretch();
     layout->addLayout(adding);
 
@@ -257,6 +263,7 @@ void ArchiveWindow::enableCommands() {
     const bool writable = archive_ && !archive_->readOnly();
     addFiles_->setEnabled(writable);
     addFolder_->setEnabled(writable);
+    merge_->setEnabled(writable);
 }
 
 void ArchiveWindow::showEvent(QShowEvent* event) {
@@ -334,7 +341,6 @@ void ArchiveWindow::addPaths(const QStringList& paths) {
         const std::vector<QString> found = backupFilesIn(path);
         files.insert(files.end(), found.begin(), found.end());
     }
-    // Columns sized on an empty archive fit only their headers.
     const bool wasEmpty = model_->total() == 0;
     QProgressDialog progress(QStringLiteral("正在添加备份文件…"), QStringLiteral("取消"), 0,
                              static_cast<int>(files.size()) * 100, this);
@@ -387,11 +393,7 @@ void ArchiveWindow::addPaths(const QStringList& paths) {
     }
     progress.reset();
     if (lost.isEmpty()) {
-        model_->refresh();
-        if (wasEmpty) {
-            table_->resizeColumnsToContents();
-        }
-        showCounts();
+        showAddedRecords(wasEmpty);
     } else {
         archiveLost(lost);
     }
@@ -411,6 +413,86 @@ void ArchiveWindow::addPaths(const QStringList& paths) {
     }
     const FailureNotice notice = failureNotice(report, problems);
     toolkit_.showNotice(this, notice.prompt, notice.details);
+}
+
+void ArchiveWindow::mergeOtherArchive() {
+    const std::optional<QString> other = toolkit_.chooseFileToOpen(this, otherArchiveFilter);
+    if (!other || !archive_ || archive_->readOnly()) {
+        return;
+    }
+    const bool wasEmpty = model_->total() == 0;
+    QProgressDialog progress(QStringLiteral("正在合并其他档案…"), QStringLiteral("取消"), 0, 0,
+                             this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    int merged = 0;
+    int already = 0;
+    int newRecords = 0;
+    int knownRecords = 0;
+    QStringList problems;
+    const MergeWatch watch{
+        .merged =
+            [&](const MergedBackup& backup, int done, int total) {
+                progress.setMaximum(total);
+                progress.setValue(done);
+                if (backup.refused) {
+                    problems << QDir::toNativeSeparators(backup.name) + QStringLiteral("：") +
+                                    QString::fromStdString(*backup.refused);
+                } else if (backup.outcome.alreadyAdded) {
+                    ++already;
+                } else {
+                    ++merged;
+                    newRecords += backup.outcome.newRecords;
+                    knownRecords += backup.outcome.knownRecords;
+                }
+            },
+        .storing =
+            [&progress](int, int) {
+                QCoreApplication::processEvents();
+                return !progress.wasCanceled();
+            },
+    };
+    QString lost;  // why the connection was cut, which ends the merge
+    {
+        const QScopedValueRollback merging(adding_, true);
+        try {
+            mergeArchive(*archive_, mergedArchiveLocation(*other), watch);
+        } catch (const ArchiveAddCancelled&) {
+            problems << QStringLiteral("已取消：正在合并的备份文件没有存入，其余的没有合并。");
+        } catch (const ArchiveConnectionLost& failure) {
+            lost = text(failure);
+        } catch (const OperatorFailure& failure) {
+            problems << QStringLiteral("合并没有完成：") + text(failure);
+        }
+    }
+    progress.reset();
+    if (lost.isEmpty()) {
+        showAddedRecords(wasEmpty);
+    } else {
+        archiveLost(lost);
+    }
+    QString report = QStringLiteral("合并了 %1 个备份文件：%2 条新记录，%3 条记录已在档案中。")
+                         .arg(merged)
+                         .arg(newRecords)
+                         .arg(knownRecords);
+    if (already > 0) {
+        report += QStringLiteral("\n%1 个备份文件本档案已有。").arg(already);
+    }
+    if (!lost.isEmpty()) {
+        report += QLatin1Char('\n') + lost +
+                  QStringLiteral("\n正在合并的备份文件没有存入，其余的没有合并。");
+    }
+    const FailureNotice notice = failureNotice(report, problems);
+    toolkit_.showNotice(this, notice.prompt, notice.details);
+}
+
+void ArchiveWindow::showAddedRecords(bool wasEmpty) {
+    model_->refresh();
+    // Columns sized on an empty archive fit only their headers.
+    if (wasEmpty) {
+        table_->resizeColumnsToContents();
+    }
+    showCounts();
 }
 
 std::vector<int> ArchiveWindow::selectedRows() const {

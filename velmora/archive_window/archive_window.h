@@ -47,6 +47,8 @@ class ArchiveWindow final : public QWidget {
     void exportReports();  // "导出试验报告"
     void exportTable();    // "导出表格…"
     void reconnect();      // "重新连接"
+    // "合并其他档案…": every test of another archive, chosen in the file dialog.
+    void mergeOtherArchive();
 
     ArchiveModel* model() const { return model_.get(); }
 
@@ -65,6 +67,8 @@ class ArchiveWindow final : public QWidget {
     void enableCommands();
     void applyFilter();
     void showCounts();
+    // The table and the counts again after an add or a merge.
+    void showAddedRecords(bool wasEmpty);
     std::vector<int> selectedRows() const;
 
     Toolkit& toolkit_;
@@ -95,6 +99,7 @@ class ArchiveWindow final : public QWidget {
     std::vector<QPushButton*> recordCommands_;  // those that need records: view and export
     QWidget* unreachable_ = nullptr;            // shown instead of the table
     QLabel* unreachableReason_ = nullptr;
+    QPushButton* merge_ = nullptr;
 };
 
 }  // namespace velmora

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "archive/archive.h"
 #include "archive_window/archive_model.h"
 #include "archive_window/archive_window.h"
 #include "record/record_encoder.h"
@@ -260,6 +261,31 @@ TEST_F(ArchiveWindowTest, WithoutAnOfficeOneStartIsTriedAndOneMessageTold) {
         << toolkit_.notices.join('|').toStdString();
     EXPECT_FALSE(std::filesystem::exists(scratch_.path() / "reports") &&
                  !std::filesystem::is_empty(scratch_.path() / "reports"));
+}
+
+// A laptop's archive merged through the file dialog; a second merge finds everything there, and
+// the archive itself is refused.
+TEST_F(ArchiveWindowTest, MergesAnotherArchiveAndSkipsWhatItHoldsAlready) {
+    const QString laptop = inScratch("laptop.sqlite");
+    Archive(ArchiveLocation::sqlite(laptop), Archive::Access::createWhenMissing)
+        .addBackupFile(SAMPLE_BACKUP);
+    toolkit_.fileChoices.push_back(laptop);
+    click("合并其他档案…");
+    ASSERT_FALSE(toolkit_.notices.isEmpty());
+    EXPECT_EQ(toolkit_.notices.takeLast(),
+              "合并了 1 个备份文件：36 条新记录，0 条记录已在档案中。");
+    EXPECT_EQ(counts(), "共 36 条记录，显示 36 条");
+    EXPECT_EQ(window_.model()->rowTexts(0).last(), "demo.rcp");
+
+    toolkit_.fileChoices.push_back(laptop);
+    click("合并其他档案…");
+    EXPECT_EQ(toolkit_.notices.takeLast(),
+              "合并了 0 个备份文件：0 条新记录，0 条记录已在档案中。\n1 个备份文件本档案已有。");
+    toolkit_.fileChoices.push_back(inScratch("archive.sqlite"));
+    click("合并其他档案…");
+    EXPECT_TRUE(toolkit_.notices.last().contains("合并到它自己"))
+        << toolkit_.notices.last().toStdString();
+    EXPECT_EQ(counts(), "共 36 条记录，显示 36 条");
 }
 
 TEST_F(ArchiveWindowTest, NothingSelectedIsSaidAndNoOfficeStarts) {

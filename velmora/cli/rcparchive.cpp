@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "archive/archive_merge.h"
 #include "cli/command_line.h"
 #include "record/backup_import.h"
 #include "record/csv_field.h"
@@ -20,6 +21,7 @@ const char* const usage =
     "      rcparchive [--archive 路径] list [--from 日期] [--to 日期] [--number 编号]\n"
     "                 [--mode 试验方式] [--outcome 试验情况] [--csv]\n"
     "      rcparchive [--archive 路径] check\n"
+    "      rcparchive [--archive 路径] merge 其他档案\n"
     "      rcparchive --help | --version\n"
     "\n"
     "把触摸屏备份文件（.rcp）中的试验记录存入 Velmora 的试验记录档案（每次试验只存一次，\n"
@@ -41,23 +43,35 @@ const char* const usage =
     "    --csv             以 CSV 输出（UTF-8，RFC 4180，行尾 CR LF）：一行表头，然后每条记录的\n"
     "                      19 个显示文字（与 rcpdump --csv 相同）和备份文件名\n"
     "  check               检查档案的完整性和各项计数\n"
+    "  merge [--] 其他档案\n"
+    "                      把其他档案（例如现场笔记本电脑上的档案）的全部备份文件和记录\n"
+    "                      并入本档案，保留每个备份文件的路径、大小、SHA-256、添加时间\n"
+    "                      和添加人；本档案已有的备份文件（SHA-256 相同）跳过。每个备份\n"
+    "                      文件单独存入：中断后再次运行即从中断处继续，结果与一次合并完\n"
+    "                      的相同。其他档案只读取，不会改动。以 .conf 结尾的其他档案是写法\n"
+    "                      与 velmora.conf 相同的配置文件，其 [archive] 节指明一个\n"
+    "                      PostgreSQL 档案；否则是 SQLite 档案文件\n"
     "  --archive 路径      使用 SQLite "
     "档案“路径”，而不是配置的档案（~/.config/velmora/velmora.conf\n"
     "                      中指定的 PostgreSQL 数据库，否则 "
     "~/.local/share/velmora/archive.sqlite）\n"
     "\n"
     "退出状态：\n"
-    "  0  add：每个文件都已存入或早已在档案中；list：记录已列出；check：档案完好\n"
+    "  0  add：每个文件都已存入或早已在档案中；merge：其他档案的每个备份文件都已并入或早已在\n"
+    "     档案中；list：记录已列出；check：档案完好\n"
     "  1  add：有文件无法存入，或文件损坏、只存入了损坏处之前的记录（标准错误逐个说明）；\n"
+    "     merge：其他档案中有残缺的备份文件没有并入（标准错误逐个说明）；\n"
     "     check：发现问题（标准输出逐条说明）\n"
-    "  2  档案无法打开、不是试验记录档案、比本程序新或（对 add）只读，与档案的连接断开了（add\n"
-    "     就此停下），输出无法写出，或参数有误\n";
+    "  2  档案无法打开、不是试验记录档案、比本程序新或（对 add 和 merge）只读，与档案的连接断开了
+    "     （add 和 merge 就此停下），输出无法写出，或参数有误；merge：其他档案无法打开或不是
+    "     试验记录档案，或就是本档案
+    ";
 
-const char* const csvColumnNames[] = {"year",        "month",       "day",         "hour",
-                                      "minute",      "second",      "numberPart1", "numberPart2",
-                                      "result",      "mode",        "frequency",   "lvOutput",
-                                      "testVoltage", "lvCurrent",   "inductance",  "capacitance",
-                                      "holdHours",   "holdMinutes", "holdSeconds", "backup"};
+    const char* const csvColumnNames[] = {
+        "year",        "month",       "day",         "hour",        "minute",
+        "second",      "numberPart1", "numberPart2", "result",      "mode",
+        "frequency",   "lvOutput",    "testVoltage", "lvCurrent",   "inductance",
+        "capacitance", "holdHours",   "holdMinutes", "holdSeconds", "backup"};
 
 // The code of a record's text as the list shows it: its index in `texts`.
 template <std::size_t count>
@@ -70,10 +84,14 @@ std::optional<int> codeOf(const std::array<std::string_view, count>& texts,
     return static_cast<int>(found - texts.begin());
 }
 
+bool takesFiles(const std::string& command) {
+    return command == "add" || command == "merge";
+}
+
 struct Arguments {
     std::optional<std::string> archive;
     std::string command;
-    std::vector<std::string> operands;  // add's files and folders
+    std::vector<std::string> operands;  // add's files and folders; merge's other archive
     RecordFilter filter;
     bool csv = false;
 };
@@ -81,8 +99,8 @@ struct Arguments {
 // Nothing, with the reason in `error`, for arguments that cannot be used.
 std::optional<Arguments> parseArguments(std::span<const std::string> args, std::string& error) {
     Arguments parsed;
-    // After "--" every argument of add is a file, even one named like an option.
-    bool addOptionsEnded = false;
+    // After "--" every argument of add or merge is a file, even one named like an option.
+    bool optionsEnded = false;
     std::size_t i = 0;
     const auto optionValue = [&](const std::string& option) -> std::optional<std::string> {
         if (i + 1 >= args.size()) {
@@ -99,15 +117,15 @@ std::optional<Arguments> parseArguments(std::span<const std::string> args, std::
                     error = "--archive 需要一个文件";
                     return std::nullopt;
                 }
-            } else if (arg == "add" || arg == "list" || arg == "check") {
+            } else if (arg == "add" || arg == "list" || arg == "check" || arg == "merge") {
                 parsed.command = arg;
             } else {
                 error = "未知的命令或选项：" + arg;
                 return std::nullopt;
             }
-        } else if (parsed.command == "add" && arg == "--" && !addOptionsEnded) {
-            addOptionsEnded = true;
-        } else if (parsed.command == "add" && (addOptionsEnded || !arg.starts_with('-'))) {
+        } else if (takesFiles(parsed.command) && arg == "--" && !optionsEnded) {
+            optionsEnded = true;
+        } else if (takesFiles(parsed.command) && (optionsEnded || !arg.starts_with('-'))) {
             parsed.operands.push_back(arg);
         } else if (parsed.command == "list" && (arg == "--from" || arg == "--to")) {
             const auto value = optionValue(arg);
@@ -157,6 +175,10 @@ std::optional<Arguments> parseArguments(std::span<const std::string> args, std::
         error = "add 至少需要一个文件或文件夹";
         return std::nullopt;
     }
+    if (parsed.command == "merge" && parsed.operands.size() != 1) {
+        error = "merge 需要一个其他档案：SQLite 档案文件，或指明 PostgreSQL 档案的 .conf 文件";
+        return std::nullopt;
+    }
     return parsed;
 }
 
@@ -200,6 +222,36 @@ int addFiles(Archive& archive, const Arguments& arguments, std::ostream& out, st
     out << "共 " << files << " 个文件，新记录 " << newRecords << " 条，已知记录 " << knownRecords
         << " 条\n";
     return failed > 0 ? archivePartly : archiveOk;
+}
+
+int mergeOther(Archive& archive, const Arguments& arguments, std::ostream& out, std::ostream& err) {
+    const ArchiveLocation other =
+        mergedArchiveLocation(QString::fromStdString(arguments.operands.front()));
+    err << "rcparchive: 合并来源：" << other.describe().toStdString() << '\n';
+    int refused = 0;
+    int newRecords = 0;
+    int knownRecords = 0;
+    int backups = 0;
+    const auto merged = [&](const MergedBackup& backup, int done, int) {
+        backups = done;
+        const std::string name = backup.name.toStdString();
+        if (backup.refused) {
+            ++refused;
+            err << "rcparchive: " << name << "：" << *backup.refused << std::endl;
+        } else if (backup.outcome.alreadyAdded) {
+            out << name << "：早已在档案中" << std::endl;
+        } else {
+            // Each line as soon as its backup is stored: a killed merge still leaves its log.
+            out << name << "：新记录 " << backup.outcome.newRecords << " 条，已知记录 "
+                << backup.outcome.knownRecords << " 条" << std::endl;
+            newRecords += backup.outcome.newRecords;
+            knownRecords += backup.outcome.knownRecords;
+        }
+    };
+    mergeArchive(archive, other, {merged, {}});
+    out << "共 " << backups << " 个备份文件，新记录 " << newRecords << " 条，已知记录 "
+        << knownRecords << " 条\n";
+    return refused > 0 ? archivePartly : archiveOk;
 }
 
 // One record of the list: its texts as Velmora shows them, the time as the report writes it.
@@ -287,11 +339,17 @@ int runRcparchive(std::span<const std::string> args, std::ostream& out, std::ost
                 : configured();
         // A script's log tells which archive it went to, whatever the configuration said.
         err << "rcparchive: 试验记录档案：" << location.describe().toStdString() << '\n';
-        Archive archive(location, arguments->command == "add" ? Archive::Access::createWhenMissing
-                                                              : Archive::Access::existingOnly);
-        if (arguments->command == "add") {
+        Archive archive(location, takesFiles(arguments->command)
+                                      ? Archive::Access::createWhenMissing
+                                      : Archive::Access::existingOnly);
+        if (takesFiles(arguments->command)) {
             archive.requireWritable();
+        }
+        if (arguments->command == "add") {
             return written(out, err, addFiles(archive, *arguments, out, err));
+        }
+        if (arguments->command == "merge") {
+            return written(out, err, mergeOther(archive, *arguments, out, err));
         }
         if (arguments->command == "list") {
             return written(out, err, listRecords(archive, *arguments, out));

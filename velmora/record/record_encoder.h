@@ -57,6 +57,18 @@ struct RecordFields {
     }
 };
 
+// Tests numbered first, first + 1, ...: distinct records, the number parts telling them apart.
+inline std::vector<RecordFields> numbered(int first, int count) {
+    std::vector<RecordFields> records(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        records[static_cast<std::size_t>(i)].numberPart1 =
+            static_cast<std::uint16_t>((first + i) / 1000);
+        records[static_cast<std::size_t>(i)].numberPart2 =
+            static_cast<std::uint16_t>((first + i) % 1000);
+    }
+    return records;
+}
+
 // The bytes of a whole file: the records one after the other.
 inline std::vector<std::uint8_t> backupFileBytes(const std::vector<RecordFields>& records) {
     std::vector<std::uint8_t> out;
