@@ -62,16 +62,15 @@ const char* const usage =
     "  1  add：有文件无法存入，或文件损坏、只存入了损坏处之前的记录（标准错误逐个说明）；\n"
     "     merge：其他档案中有残缺的备份文件没有并入（标准错误逐个说明）；\n"
     "     check：发现问题（标准输出逐条说明）\n"
-    "  2  档案无法打开、不是试验记录档案、比本程序新或（对 add 和 merge）只读，与档案的连接断开了
-    "     （add 和 merge 就此停下），输出无法写出，或参数有误；merge：其他档案无法打开或不是
-    "     试验记录档案，或就是本档案
-    ";
+    "  2  档案无法打开、不是试验记录档案、比本程序新或（对 add 和 merge）只读，与档案的连接断开了\n"
+    "     （add 和 merge 就此停下），输出无法写出，或参数有误；merge：其他档案无法打开或不是\n"
+    "     试验记录档案，或就是本档案\n";
 
-    const char* const csvColumnNames[] = {
-        "year",        "month",       "day",         "hour",        "minute",
-        "second",      "numberPart1", "numberPart2", "result",      "mode",
-        "frequency",   "lvOutput",    "testVoltage", "lvCurrent",   "inductance",
-        "capacitance", "holdHours",   "holdMinutes", "holdSeconds", "backup"};
+const char* const csvColumnNames[] = {"year",        "month",       "day",         "hour",
+                                      "minute",      "second",      "numberPart1", "numberPart2",
+                                      "result",      "mode",        "frequency",   "lvOutput",
+                                      "testVoltage", "lvCurrent",   "inductance",  "capacitance",
+                                      "holdHours",   "holdMinutes", "holdSeconds", "backup"};
 
 // The code of a record's text as the list shows it: its index in `texts`.
 template <std::size_t count>
