@@ -1,0 +1,185 @@
+// An add's records through libpq, on the connection Qt opened: every statement is a round trip
+// to the server, so the records of a stretch of the list go as arrays, one statement for the
+// new records and one for the links, and the server does the rest.
+#include <QHash>
+#include <QSqlDriver>
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <memory>
+#include <string>
+
+#include "archive/record_storage.h"
+
+namespace velmora {
+namespace {
+
+// List positions per pair of statements: a few round trips per backup, and progress between.
+constexpr std::size_t stretch = 1024;
+
+// The records of a stretch the archive does not hold yet get the next ids in the list's order.
+// The write lock is held, so no other program adds one meanwhile.
+constexpr const char* insertRecords =
+    "INSERT INTO records (id, raw, first_backup_id, test_time, number_part1, number_part2, mode,"
+    " outcome, frequency, lv_output, test_voltage, lv_current, inductance, capacitance,"
+    " hold_seconds)"
+    " SELECT $1 + row_number() OVER (ORDER BY n.listed) - 1, n.raw, $2, n.test_time,"
+    " n.number_part1, n.number_part2, n.mode, n.outcome, n.frequency, n.lv_output,"
+    " n.test_voltage, n.lv_current, n.inductance, n.capacitance, n.hold_seconds"
+    " FROM unnest($3::bytea[], $4::bigint[], $5::integer[], $6::integer[], $7::integer[],"
+    " $8::integer[], $9::integer[], $10::integer[], $11::integer[], $12::integer[],"
+    " $13::integer[], $14::integer[], $15::bigint[])"
+    " WITH ORDINALITY AS n (raw, test_time, number_part1, number_part2, mode, outcome,"
+    " frequency, lv_output, test_voltage, lv_current, inductance, capacitance, hold_seconds,"
+    " listed)"
+    " WHERE NOT EXISTS (SELECT 1 FROM records r WHERE r.raw = n.raw)";
+// The arrays of that statement: raw and the typed values.
+constexpr std::size_t recordArrays = 13;
+
+constexpr const char* insertLinks =
+    "INSERT INTO backup_records (backup_id, position, record_id)"
+    " SELECT $1, $2 + l.listed - 1, r.id"
+    " FROM unnest($3::bytea[]) WITH ORDINALITY AS l (raw, listed)"
+    " JOIN records r ON r.raw = l.raw";
+
+PGconn* postgresHandle(const ArchiveConnection& connection) {
+    const QVariant handle = connection.database().driver()->handle();
+    // Qt names the type by libpq's typedef or by the struct behind it, as its version has it.
+    const char* type = handle.typeName();
+    if (!handle.isValid() || (qstrcmp(type, "PGconn*") != 0 && qstrcmp(type, "pg_conn*") != 0)) {
+        connection.fail(QSqlError(QStringLiteral("Qt's PostgreSQL driver gave no connection"), {},
+                                  QSqlError::ConnectionError));
+    }
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
+// An array value in PostgreSQL's text form, element by element.
+class ArrayText {
+  public:
+    ArrayText() { text_ = "{"; }
+
+    void add(qint64 value) {
+        separate();
+        std::array<char, 24> digits;
+        const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+        text_.append(digits.data(), end);
+    }
+    void add(const std::optional<int>& value) {
+        if (value) {
+            add(static_cast<qint64>(*value));
+        } else {
+            separate();
+            text_ += "NULL";
+        }
+    }
+    // Bytes in bytea's hex form; the array's own escape doubles its backslash.
+    void add(const QByteArray& bytes) {
+        separate();
+        text_ += "\\\\x";
+        text_ += bytes.toHex().toStdString();
+    }
+
+    bool empty() const { return text_.size() == 1; }
+    // The whole value; nothing more is added after.
+    const char* finish() {
+        text_ += '}';
+        return text_.c_str();
+    }
+
+  private:
+    void separate() {
+        if (text_.size() > 1) {
+            text_ += ',';
+        }
+    }
+
+    std::string text_;
+};
+
+// Runs one statement with values in text form; the number of rows it wrote.
+qint64 run(const ArchiveConnection& connection, PGconn* server, const char* sql,
+           const std::vector<const char*>& values) {
+    const std::unique_ptr<PGresult, decltype(&PQclear)> result(
+        PQexecParams(server, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                     nullptr, 0),
+        &PQclear);
+    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
+        const char* state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
+        connection.fail(QSqlError(
+            QStringLiteral("PostgreSQL"),
+            QString::fromUtf8(result ? PQresultErrorMessage(result.get()) : PQerrorMessage(server))
+                .trimmed(),
+            QSqlError::StatementError, QString::fromLatin1(state != nullptr ? state : "")));
+    }
+    return std::stoll(PQcmdTuples(result.get()));
+}
+
+std::string number(qint64 value) {
+    return std::to_string(value);
+}
+
+}  // namespace
+
+int storeBackupRecordsInPostgres(const ArchiveConnection& connection, qint64 backupId,
+                                 qint64 firstFreeId, const std::vector<IncomingRecord>& records,
+                                 const StoredProgress& progress) {
+    PGconn* server = postgresHandle(connection);
+    const std::string backup = number(backupId);
+    QHash<QByteArray, bool> sent;
+    sent.reserve(static_cast<qsizetype>(records.size()));
+    qint64 nextId = firstFreeId;
+    for (std::size_t first = 0; first < records.size(); first += stretch) {
+        const std::size_t end = std::min(records.size(), first + stretch);
+        std::array<ArrayText, recordArrays> columns;
+        ArrayText links;
+        for (std::size_t i = first; i < end; ++i) {
+            const IncomingRecord& record = records[i];
+            links.add(record.raw);
+            if (sent.contains(record.raw)) {
+                continue;
+            }
+            sent.insert(record.raw, true);
+            const TypedFields& f = record.fields;
+            columns[0].add(record.raw);
+            columns[1].add(f.testTime);
+            columns[2].add(f.numberPart1);
+            columns[3].add(f.numberPart2);
+            columns[4].add(f.mode);
+            columns[5].add(f.outcome);
+            columns[6].add(f.frequency);
+            columns[7].add(f.lvOutput);
+            columns[8].add(f.testVoltage);
+            columns[9].add(f.lvCurrent);
+            columns[10].add(f.inductance);
+            columns[11].add(f.capacitance);
+            columns[12].add(f.holdSeconds);
+        }
+        if (!columns[0].empty()) {
+            const std::string id = number(nextId);
+            std::vector<const char*> values = {id.c_str(), backup.c_str()};
+            for (ArrayText& column : columns) {
+                values.push_back(column.finish());
+            }
+            nextId += run(connection, server, insertRecords, values);
+        }
+        const std::string position = number(static_cast<qint64>(first + 1));
+        const qint64 linked = run(connection, server, insertLinks,
+                                  {backup.c_str(), position.c_str(), links.finish()});
+        if (linked != static_cast<qint64>(end - first)) {
+            connection.fail(QSqlError(QStringLiteral("PostgreSQL"),
+                                      QStringLiteral("%1 of %2 positions found their record")
+                                          .arg(linked)
+                                          .arg(end - first),
+                                      QSqlError::StatementError));
+        }
+        if (progress) {
+            progress(static_cast<int>(end));
+        }
+    }
+    return static_cast<int>(nextId - firstFreeId);
+}
+
+}  // namespace velmora
