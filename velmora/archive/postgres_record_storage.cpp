@@ -20,30 +20,29 @@ namespace {
 // List positions per pair of statements: a few round trips per backup, and progress between.
 constexpr std::size_t stretch = 1024;
 
-// The records of a stretch the archive does not hold yet get the next ids in the list's order.
-// The write lock is held, so no other program adds one meanwhile.
+// The records of a stretch, each with the id it gets if new; one the archive holds already is
+// left alone by the unique index on raw, without a join that could read the whole table.
 constexpr const char* insertRecords =
     "INSERT INTO records (id, raw, first_backup_id, test_time, number_part1, number_part2, mode,"
     " outcome, frequency, lv_output, test_voltage, lv_current, inductance, capacitance,"
     " hold_seconds)"
-    " SELECT $1 + row_number() OVER (ORDER BY n.listed) - 1, n.raw, $2, n.test_time,"
-    " n.number_part1, n.number_part2, n.mode, n.outcome, n.frequency, n.lv_output,"
-    " n.test_voltage, n.lv_current, n.inductance, n.capacitance, n.hold_seconds"
-    " FROM unnest($3::bytea[], $4::bigint[], $5::integer[], $6::integer[], $7::integer[],"
-    " $8::integer[], $9::integer[], $10::integer[], $11::integer[], $12::integer[],"
-    " $13::integer[], $14::integer[], $15::bigint[])"
-    " WITH ORDINALITY AS n (raw, test_time, number_part1, number_part2, mode, outcome,"
-    " frequency, lv_output, test_voltage, lv_current, inductance, capacitance, hold_seconds,"
-    " listed)"
-    " WHERE NOT EXISTS (SELECT 1 FROM records r WHERE r.raw = n.raw)";
-// The arrays of that statement: raw and the typed values.
-constexpr std::size_t recordArrays = 13;
+    " SELECT n.id, n.raw, $1, n.test_time, n.number_part1, n.number_part2, n.mode, n.outcome,"
+    " n.frequency, n.lv_output, n.test_voltage, n.lv_current, n.inductance, n.capacitance,"
+    " n.hold_seconds"
+    " FROM unnest($2::bigint[], $3::bytea[], $4::bigint[], $5::integer[], $6::integer[],"
+    " $7::integer[], $8::integer[], $9::integer[], $10::integer[], $11::integer[],"
+    " $12::integer[], $13::integer[], $14::integer[], $15::bigint[])"
+    " AS n (id, raw, test_time, number_part1, number_part2, mode, outcome, frequency, lv_output,"
+    " test_voltage, lv_current, inductance, capacitance, hold_seconds)"
+    " ON CONFLICT (raw) DO NOTHING";
+// The arrays of that statement: id, raw and the typed values.
+constexpr std::size_t recordArrays = 14;
 
+// Each position's record found by the unique index, one look-up a position.
 constexpr const char* insertLinks =
     "INSERT INTO backup_records (backup_id, position, record_id)"
-    " SELECT $1, $2 + l.listed - 1, r.id"
-    " FROM unnest($3::bytea[]) WITH ORDINALITY AS l (raw, listed)"
-    " JOIN records r ON r.raw = l.raw";
+    " SELECT $1, $2 + l.listed - 1, (SELECT r.id FROM records r WHERE r.raw = l.raw)"
+    " FROM unnest($3::bytea[]) WITH ORDINALITY AS l (raw, listed)";
 
 PGconn* postgresHandle(const ArchiveConnection& connection) {
     const QVariant handle = connection.database().driver()->handle();
@@ -131,6 +130,7 @@ int storeBackupRecordsInPostgres(const ArchiveConnection& connection, qint64 bac
     QHash<QByteArray, bool> sent;
     sent.reserve(static_cast<qsizetype>(records.size()));
     qint64 nextId = firstFreeId;
+    int newRecords = 0;
     for (std::size_t first = 0; first < records.size(); first += stretch) {
         const std::size_t end = std::min(records.size(), first + stretch);
         std::array<ArrayText, recordArrays> columns;
@@ -143,43 +143,35 @@ int storeBackupRecordsInPostgres(const ArchiveConnection& connection, qint64 bac
             }
             sent.insert(record.raw, true);
             const TypedFields& f = record.fields;
-            columns[0].add(record.raw);
-            columns[1].add(f.testTime);
-            columns[2].add(f.numberPart1);
-            columns[3].add(f.numberPart2);
-            columns[4].add(f.mode);
-            columns[5].add(f.outcome);
-            columns[6].add(f.frequency);
-            columns[7].add(f.lvOutput);
-            columns[8].add(f.testVoltage);
-            columns[9].add(f.lvCurrent);
-            columns[10].add(f.inductance);
-            columns[11].add(f.capacitance);
-            columns[12].add(f.holdSeconds);
+            columns[0].add(nextId++);
+            columns[1].add(record.raw);
+            columns[2].add(f.testTime);
+            columns[3].add(f.numberPart1);
+            columns[4].add(f.numberPart2);
+            columns[5].add(f.mode);
+            columns[6].add(f.outcome);
+            columns[7].add(f.frequency);
+            columns[8].add(f.lvOutput);
+            columns[9].add(f.testVoltage);
+            columns[10].add(f.lvCurrent);
+            columns[11].add(f.inductance);
+            columns[12].add(f.capacitance);
+            columns[13].add(f.holdSeconds);
         }
         if (!columns[0].empty()) {
-            const std::string id = number(nextId);
-            std::vector<const char*> values = {id.c_str(), backup.c_str()};
+            std::vector<const char*> values = {backup.c_str()};
             for (ArrayText& column : columns) {
                 values.push_back(column.finish());
             }
-            nextId += run(connection, server, insertRecords, values);
+            newRecords += static_cast<int>(run(connection, server, insertRecords, values));
         }
         const std::string position = number(static_cast<qint64>(first + 1));
-        const qint64 linked = run(connection, server, insertLinks,
-                                  {backup.c_str(), position.c_str(), links.finish()});
-        if (linked != static_cast<qint64>(end - first)) {
-            connection.fail(QSqlError(QStringLiteral("PostgreSQL"),
-                                      QStringLiteral("%1 of %2 positions found their record")
-                                          .arg(linked)
-                                          .arg(end - first),
-                                      QSqlError::StatementError));
-        }
+        run(connection, server, insertLinks, {backup.c_str(), position.c_str(), links.finish()});
         if (progress) {
             progress(static_cast<int>(end));
         }
     }
-    return static_cast<int>(nextId - firstFreeId);
+    return newRecords;
 }
 
 }  // namespace velmora

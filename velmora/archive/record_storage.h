@@ -21,11 +21,11 @@ struct IncomingRecord {
 using StoredProgress = std::function<void(int stored)>;
 
 // Stores the record list of backup `backupId`, whose row is in the archive already, inside the
-// caller's WriteTransaction: each record the archive does not hold yet gets the next free id, in
-// the list's order, and names that backup as its first; a record held already, or listed twice,
-// keeps its id. Every position of the list is linked to its record. Returns how many records
-// were new. Binds through the engine's own library on the archive's own connection, as Qt's
-// layer costs more than the engine's work for an add's thousands of values.
+// caller's WriteTransaction: each record the archive does not hold yet gets an id above all the
+// archive's, rising along the list, and names that backup as its first; a record held already, or
+// listed twice, keeps its id. Every position of the list is linked to its record. Returns how
+// many records were new. Binds through the engine's own library on the archive's own
+// connection, as Qt's layer costs more than the engine's work for an add's thousands of values.
 int storeBackupRecords(const ArchiveConnection& connection, qint64 backupId,
                        const std::vector<IncomingRecord>& records,
                        const StoredProgress& progress = {});
