@@ -598,26 +598,41 @@ TEST_P(ArchiveCases, AKilledAddLeavesTheArchiveAsBefore) {
 // What each engine's binding must carry over as it is: a time past 32 bits, the widest words, an
 // outcome the list shows empty (NULL), zeros, and every typed value in its own column.
 TEST_P(ArchiveCases, TypedColumnsHoldTheDecodedValuesToTheirExtremes) {
-    RecordFields usual;
-    RecordFields widest;
-    widest.year = 65535;
-    widest.monthDay = 1299;
-    widest.hour = 99;
-    widest.minuteSecond = 9999;
-    widest.numberPart1 = widest.numberPart2 = 999;
-    widest.outcome = 255;
-    widest.mode = 200;
-    widest.frequency = widest.lvOutput = widest.testVoltage = widest.lvCurrent = widest.inductance =
-        widest.capacitance = 65535;
-    widest.holdHours = widest.holdMinutes = widest.holdSeconds = 65535;
-    RecordFields zeros;
-    zeros.year = zeros.monthDay = zeros.hour = zeros.minuteSecond = 0;
-    zeros.numberPart1 = zeros.numberPart2 = 0;
-    zeros.outcome = 2;
-    zeros.mode = 1;
-    zeros.frequency = zeros.lvOutput = zeros.testVoltage = zeros.lvCurrent = zeros.inductance =
-        zeros.capacitance = 0;
-    zeros.holdHours = zeros.holdMinutes = zeros.holdSeconds = 0;
+    const RecordFields usual;
+    const RecordFields widest{.year = 65535,
+                              .monthDay = 1299,
+                              .hour = 99,
+                              .minuteSecond = 9999,
+                              .numberPart1 = 999,
+                              .numberPart2 = 999,
+                              .outcome = 255,
+                              .mode = 200,
+                              .frequency = 65535,
+                              .lvOutput = 65535,
+                              .testVoltage = 65535,
+                              .lvCurrent = 65535,
+                              .inductance = 65535,
+                              .capacitance = 65535,
+                              .holdHours = 65535,
+                              .holdMinutes = 65535,
+                              .holdSeconds = 65535};
+    const RecordFields zeros{.year = 0,
+                             .monthDay = 0,
+                             .hour = 0,
+                             .minuteSecond = 0,
+                             .numberPart1 = 0,
+                             .numberPart2 = 0,
+                             .outcome = 2,
+                             .mode = 1,
+                             .frequency = 0,
+                             .lvOutput = 0,
+                             .testVoltage = 0,
+                             .lvCurrent = 0,
+                             .inductance = 0,
+                             .capacitance = 0,
+                             .holdHours = 0,
+                             .holdMinutes = 0,
+                             .holdSeconds = 0};
     const std::vector<RecordFields> records = {usual, widest, zeros};
 
     Archive archive(location_, Archive::Access::createWhenMissing);

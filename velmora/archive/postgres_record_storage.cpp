@@ -1,7 +1,7 @@
 // An add's records through libpq, on the connection Qt opened: every statement is a round trip
 // to the server, so the records of a stretch of the list go as arrays, one statement for the
 // new records and one for the links, and the server does the rest.
-#include <QHash>
+#include <QSet>
 #include <QSqlDriver>
 
 #include <libpq-fe.h>
@@ -20,23 +20,19 @@ namespace {
 // List positions per pair of statements: a few round trips per backup, and progress between.
 constexpr std::size_t stretch = 1024;
 
+// The arrays of a stretch's new records: id, raw and the typed values.
+constexpr std::size_t recordArrays = 2 + typedColumnCount;
+
 // The records of a stretch, each with the id it gets if new; one the archive holds already is
 // left alone by the unique index on raw, without a join that could read the whole table.
-constexpr const char* insertRecords =
-    "INSERT INTO records (id, raw, first_backup_id, test_time, number_part1, number_part2, mode,"
-    " outcome, frequency, lv_output, test_voltage, lv_current, inductance, capacitance,"
-    " hold_seconds)"
-    " SELECT n.id, n.raw, $1, n.test_time, n.number_part1, n.number_part2, n.mode, n.outcome,"
-    " n.frequency, n.lv_output, n.test_voltage, n.lv_current, n.inductance, n.capacitance,"
-    " n.hold_seconds"
-    " FROM unnest($2::bigint[], $3::bytea[], $4::bigint[], $5::integer[], $6::integer[],"
-    " $7::integer[], $8::integer[], $9::integer[], $10::integer[], $11::integer[],"
-    " $12::integer[], $13::integer[], $14::integer[], $15::bigint[])"
-    " AS n (id, raw, test_time, number_part1, number_part2, mode, outcome, frequency, lv_output,"
-    " test_voltage, lv_current, inductance, capacitance, hold_seconds)"
-    " ON CONFLICT (raw) DO NOTHING";
-// The arrays of that statement: id, raw and the typed values.
-constexpr std::size_t recordArrays = 14;
+std::string insertRecordsSql() {
+    std::string sql = std::string("INSERT INTO records (first_backup_id, id, raw, ") +
+                      typedColumns + ") SELECT $1, * FROM unnest($2::bigint[], $3::bytea[]";
+    for (std::size_t c = 0; c < typedColumnCount; ++c) {
+        sql += ", $" + std::to_string(4 + c) + "::bigint[]";
+    }
+    return sql + ") ON CONFLICT (raw) DO NOTHING";
+}
 
 // Each position's record found by the unique index, one look-up a position.
 constexpr const char* insertLinks =
@@ -66,9 +62,9 @@ class ArrayText {
         const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
         text_.append(digits.data(), end);
     }
-    void add(const std::optional<int>& value) {
+    void add(const std::optional<qint64>& value) {
         if (value) {
-            add(static_cast<qint64>(*value));
+            add(*value);
         } else {
             separate();
             text_ += "NULL";
@@ -99,11 +95,11 @@ class ArrayText {
 };
 
 // Runs one statement with values in text form; the number of rows it wrote.
-qint64 run(const ArchiveConnection& connection, PGconn* server, const char* sql,
+qint64 run(const ArchiveConnection& connection, PGconn* server, const std::string& sql,
            const std::vector<const char*>& values) {
     const std::unique_ptr<PGresult, decltype(&PQclear)> result(
-        PQexecParams(server, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                     nullptr, 0),
+        PQexecParams(server, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+                     nullptr, nullptr, 0),
         &PQclear);
     if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
         const char* state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
@@ -126,8 +122,9 @@ int storeBackupRecordsInPostgres(const ArchiveConnection& connection, qint64 bac
                                  qint64 firstFreeId, const std::vector<IncomingRecord>& records,
                                  const StoredProgress& progress) {
     PGconn* server = postgresHandle(connection);
+    const std::string insertRecords = insertRecordsSql();
     const std::string backup = number(backupId);
-    QHash<QByteArray, bool> sent;
+    QSet<QByteArray> sent;
     sent.reserve(static_cast<qsizetype>(records.size()));
     qint64 nextId = firstFreeId;
     int newRecords = 0;
@@ -141,22 +138,13 @@ int storeBackupRecordsInPostgres(const ArchiveConnection& connection, qint64 bac
             if (sent.contains(record.raw)) {
                 continue;
             }
-            sent.insert(record.raw, true);
-            const TypedFields& f = record.fields;
+            sent.insert(record.raw);
             columns[0].add(nextId++);
             columns[1].add(record.raw);
-            columns[2].add(f.testTime);
-            columns[3].add(f.numberPart1);
-            columns[4].add(f.numberPart2);
-            columns[5].add(f.mode);
-            columns[6].add(f.outcome);
-            columns[7].add(f.frequency);
-            columns[8].add(f.lvOutput);
-            columns[9].add(f.testVoltage);
-            columns[10].add(f.lvCurrent);
-            columns[11].add(f.inductance);
-            columns[12].add(f.capacitance);
-            columns[13].add(f.holdSeconds);
+            const auto values = typedValues(record.fields);
+            for (std::size_t c = 0; c < values.size(); ++c) {
+                columns[2 + c].add(values[c]);
+            }
         }
         if (!columns[0].empty()) {
             std::vector<const char*> values = {backup.c_str()};

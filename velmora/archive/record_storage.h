@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 
+#include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "archive/archive_connection.h"
@@ -15,6 +17,12 @@ struct IncomingRecord {
     QByteArray raw;  // the 40 bytes as they were read
     TypedFields fields;
 };
+
+// The typed columns of records, named in the order of typedValues(), which both engines bind.
+extern const char* const typedColumns;
+inline constexpr std::size_t typedColumnCount = 12;
+// None for a NULL.
+std::array<std::optional<qint64>, typedColumnCount> typedValues(const TypedFields& fields);
 
 // Told the number of records stored so far; may throw to stop, which leaves the transaction to
 // be rolled back.

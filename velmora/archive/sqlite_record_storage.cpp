@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <string>
+
 #include "archive/record_storage.h"
 
 namespace velmora {
@@ -26,10 +28,10 @@ sqlite3* sqliteHandle(const ArchiveConnection& connection) {
 // One statement, prepared once and run again and again with new values.
 class Statement {
   public:
-    Statement(const ArchiveConnection& connection, sqlite3* db, const char* sql)
+    Statement(const ArchiveConnection& connection, sqlite3* db, const std::string& sql)
         : connection_(connection), db_(db) {
-        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement_, nullptr) !=
-            SQLITE_OK) {
+        if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement_,
+                               nullptr) != SQLITE_OK) {
             fail();
         }
     }
@@ -38,7 +40,7 @@ class Statement {
     Statement& operator=(const Statement&) = delete;
 
     void bind(int index, qint64 value) { sqlite3_bind_int64(statement_, index, value); }
-    void bind(int index, const std::optional<int>& value) {
+    void bind(int index, const std::optional<qint64>& value) {
         if (value) {
             sqlite3_bind_int64(statement_, index, *value);
         } else {
@@ -86,15 +88,19 @@ int storeBackupRecordsInSqlite(const ArchiveConnection& connection, qint64 backu
                                const StoredProgress& progress) {
     sqlite3* db = sqliteHandle(connection);
     // A record the archive holds already is left alone and its id looked up.
-    Statement insert(connection, db,
-                     "INSERT INTO records (id, raw, first_backup_id, test_time, number_part1,"
-                     " number_part2, mode, outcome, frequency, lv_output, test_voltage,"
-                     " lv_current, inductance, capacitance, hold_seconds)"
-                     " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-                     " ON CONFLICT (raw) DO NOTHING");
+    std::string insertSql = std::string("INSERT INTO records (first_backup_id, id, raw, ") +
+                            typedColumns + ") VALUES (?, ?, ?";
+    for (std::size_t c = 0; c < typedColumnCount; ++c) {
+        insertSql += ", ?";
+    }
+    insertSql += ") ON CONFLICT (raw) DO NOTHING";
+    Statement insert(connection, db, insertSql);
     Statement held(connection, db, "SELECT id FROM records WHERE raw = ?");
     Statement link(connection, db,
                    "INSERT INTO backup_records (backup_id, position, record_id) VALUES (?, ?, ?)");
+    // Values keep their binding from one run to the next.
+    insert.bind(1, backupId);
+    link.bind(1, backupId);
     QHash<QByteArray, qint64> ids;
     ids.reserve(static_cast<qsizetype>(records.size()));
     qint64 nextId = firstFreeId;
@@ -102,22 +108,12 @@ int storeBackupRecordsInSqlite(const ArchiveConnection& connection, qint64 backu
         const IncomingRecord& record = records[i];
         auto id = ids.constFind(record.raw);
         if (id == ids.constEnd()) {
-            const TypedFields& f = record.fields;
-            insert.bind(1, nextId);
-            insert.bind(2, record.raw);
-            insert.bind(3, backupId);
-            insert.bind(4, f.testTime);
-            insert.bind(5, f.numberPart1);
-            insert.bind(6, f.numberPart2);
-            insert.bind(7, f.mode);
-            insert.bind(8, f.outcome);
-            insert.bind(9, f.frequency);
-            insert.bind(10, f.lvOutput);
-            insert.bind(11, f.testVoltage);
-            insert.bind(12, f.lvCurrent);
-            insert.bind(13, f.inductance);
-            insert.bind(14, f.capacitance);
-            insert.bind(15, f.holdSeconds);
+            insert.bind(2, nextId);
+            insert.bind(3, record.raw);
+            const auto values = typedValues(record.fields);
+            for (std::size_t c = 0; c < values.size(); ++c) {
+                insert.bind(static_cast<int>(4 + c), values[c]);
+            }
             insert.run();
             if (sqlite3_changes(db) == 1) {
                 id = ids.insert(record.raw, nextId++);
@@ -126,7 +122,6 @@ int storeBackupRecordsInSqlite(const ArchiveConnection& connection, qint64 backu
                 id = ids.insert(record.raw, held.run().value_or(0));
             }
         }
-        link.bind(1, backupId);
         link.bind(2, static_cast<qint64>(i + 1));
         link.bind(3, *id);
         link.run();
