@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The record archive's speed goals, by hand: generates 313 full backups (1,001,600 tests) with
 # make_bulk_rcp, times `rcparchive add` of 300 of them into a fresh archive, completes the
-# archive to a million records, runs archive_benchmark on it (adds, searches) and times
-# velmora-archive's start to its first rows (hyperfine) and its peak memory (/usr/bin/time).
+# archive to a million records, runs archive_benchmark on it (adds on SQLite and PostgreSQL,
+# searches) and times velmora-archive's start to its first rows (hyperfine) and its peak memory
+# (/usr/bin/time).
 #
 #   velmora/archive/benchmark-archive.sh [BUILD_DIR]     (default build/default)
 set -euo pipefail
@@ -20,8 +21,10 @@ echo "== rcparchive add of 300 backups of 3200 records"
   "$bin/rcparchive" --archive "$archive" add "$work/first300" | tail -1
 "$bin/rcparchive" --archive "$archive" add "$work/rest" | tail -1
 
-echo "== adds and searches"
-VELMORA_LARGE_ARCHIVE=$archive "$bin/archive_benchmark"
+echo "== adds (SQLite and a PostgreSQL server of the benchmark's own) and searches"
+# The 300 backups into SQLite were timed above, through rcparchive.
+VELMORA_LARGE_ARCHIVE=$archive "$bin/archive_benchmark" \
+  --benchmark_filter=-addThreeHundredBackups/SQLite
 
 echo "== velmora-archive: start to first rows, peak memory"
 export XDG_DATA_HOME=$work/share XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=offscreen

@@ -54,8 +54,6 @@ PGconn* postgresHandle(const ArchiveConnection& connection) {
 // An array value in PostgreSQL's text form, element by element.
 class ArrayText {
   public:
-    ArrayText() { text_ = "{"; }
-
     void add(qint64 value) {
         separate();
         std::array<char, 24> digits;
@@ -91,7 +89,7 @@ class ArrayText {
         }
     }
 
-    std::string text_;
+    std::string text_ = "{";
 };
 
 // Runs one statement with values in text form; the number of rows it wrote.
