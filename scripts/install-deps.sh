@@ -16,7 +16,7 @@ packages=(
   g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix wine64 wine locales
   librsvg2-bin ccache procps stress-ng bindfs
   lintian desktop-file-utils appstream dpkg-dev
-  libqt6sql6-sqlite libqt6sql6-psql libpq-dev postgresql libxlsxwriter-dev unzip
+  libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev libpq-dev postgresql libxlsxwriter-dev unzip
   python3-uno libreoffice-script-provider-python
 )
 

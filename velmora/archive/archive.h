@@ -15,6 +15,7 @@
 #include "archive/archive_location.h"
 #include "archive/archived_record.h"
 #include "archive/record_filter.h"
+#include "archive/record_storage.h"
 
 namespace velmora {
 
@@ -35,12 +36,6 @@ struct BackupProvenance {
     QString sha256;
     QString addedAt;  // ISO 8601, UTC
     QString addedBy;
-};
-
-// A record of a backup that another archive holds: its bytes and their searchable values.
-struct BackupRecord {
-    QByteArray raw;
-    TypedFields fields;
 };
 
 // Called while a file is added, with the records done and the file's count; false cancels the
@@ -112,7 +107,7 @@ class Archive {
     // Adds a backup that another archive holds, with its provenance there and its records in
     // list order, all of them or none; a backup held already (by SHA-256) is left alone.
     AddOutcome addArchivedBackup(const BackupProvenance& backup,
-                                 const std::vector<BackupRecord>& records,
+                                 const std::vector<IncomingRecord>& records,
                                  const AddProgress& progress = {});
     // Whether a backup file of this SHA-256 was added.
     bool knowsBackup(const QString& sha256) const;
@@ -129,9 +124,8 @@ class Archive {
   private:
     // Stores a backup that is not held yet and its records, within the caller's write
     // transaction; gives how many of the records were new.
-    int storeBackup(const BackupProvenance& backup, int listed,
-                    const std::function<QByteArray(int)>& rawAt,
-                    const std::function<TypedFields(int)>& fieldsAt, const AddProgress& progress);
+    int storeBackup(const BackupProvenance& backup, const std::vector<IncomingRecord>& records,
+                    const AddProgress& progress);
 
     ArchiveLocation location_;
     std::unique_ptr<ArchiveConnection> connection_;

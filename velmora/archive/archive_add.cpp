@@ -5,8 +5,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QHash>
-#include <QSet>
 
 #include <algorithm>
 
@@ -16,16 +14,13 @@
 #endif
 
 #include "archive/archive.h"
-#include "archive/row_batch.h"
+#include "archive/record_storage.h"
 #include "record/backup_import.h"
 #include "system/operator_failure.h"
 #include "system/utf8_path.h"
 
 namespace velmora {
 namespace {
-
-// Records whose progress is told at once.
-constexpr int progressStep = 256;
 
 // A backup file as read once: its hash and size from all of it, and the start that the
 // import's scan takes.
@@ -95,17 +90,6 @@ QString currentUserName() {
 #endif
 }
 
-// Rows per statement of an add. Binding a value costs Qt and SQLite a search through the
-// statement's values, so SQLite, answering in the same process, is quickest with statements of
-// some dozens of rows; PostgreSQL gets longer ones, as every statement is a round trip.
-int rowsPerStatement(ArchiveLocation::Engine engine) {
-    return engine == ArchiveLocation::Engine::sqlite ? 64 : 256;
-}
-
-QVariant nullableInt(const std::optional<int>& value) {
-    return value ? QVariant(*value) : QVariant(QMetaType::fromType<int>());
-}
-
 }  // namespace
 
 std::vector<QString> backupFilesIn(const QString& fileOrFolder) {
@@ -152,6 +136,12 @@ AddOutcome Archive::addBackupFile(const QString& file, const AddProgress& progre
     }
     outcome.moreRecordsIgnored = scan.moreRecordsIgnored;
     const int listed = static_cast<int>(scan.listed);
+    std::vector<IncomingRecord> records(static_cast<std::size_t>(listed));
+    for (int i = 0; i < listed; ++i) {
+        IncomingRecord& record = records[static_cast<std::size_t>(i)];
+        record.raw = rawRecord(content.start, i);
+        record.fields = typedFields(scanTable_.row(i));
+    }
 
     WriteTransaction transaction(*connection_);
     // The same file may have been added by another program while this one waited for the lock.
@@ -160,106 +150,32 @@ AddOutcome Archive::addBackupFile(const QString& file, const AddProgress& progre
         outcome.alreadyAdded = true;
         return outcome;
     }
-    const int stored = storeBackup(
-        {content.path, content.size, content.sha256,
-         QDateTime::currentDateTimeUtc().toString(Qt::ISODate), currentUserName()},
-        listed, [&content](int i) { return rawRecord(content.start, i); },
-        [this](int i) { return typedFields(scanTable_.row(i)); }, progress);
-    outcome.newRecords = stored;
-    outcome.knownRecords = listed - stored;
+    outcome.newRecords =
+        storeBackup({content.path, content.size, content.sha256,
+                     QDateTime::currentDateTimeUtc().toString(Qt::ISODate), currentUserName()},
+                    records, progress);
+    outcome.knownRecords = listed - outcome.newRecords;
     transaction.commit();
     return outcome;
 }
 
-int Archive::storeBackup(const BackupProvenance& backup, int listed,
-                         const std::function<QByteArray(int)>& rawAt,
-                         const std::function<TypedFields(int)>& fieldsAt,
+int Archive::storeBackup(const BackupProvenance& backup, const std::vector<IncomingRecord>& records,
                          const AddProgress& progress) {
     const qint64 backupId =
         connection_->value(QStringLiteral("SELECT COALESCE(MAX(id), 0) + 1 FROM backups"))
-            .toLongLong();
-    qint64 nextRecordId =
-        connection_->value(QStringLiteral("SELECT COALESCE(MAX(id), 0) + 1 FROM records"))
             .toLongLong();
     connection_->run(
         QStringLiteral("INSERT INTO backups (id, name, size, sha256, added_at, added_by,"
                        " new_records, known_records) VALUES (?, ?, ?, ?, ?, ?, 0, 0)"),
         {backupId, backup.name, backup.size, backup.sha256, backup.addedAt, backup.addedBy});
 
-    const int rows = rowsPerStatement(location_.engine);
-    // Every record of the file once, with the id it has or is given.
-    QHash<QByteArray, qint64> ids;
-    std::vector<qint64> recordIds(static_cast<std::size_t>(listed));
-    QSet<qint64> added;
-    {
-        // A record the archive holds already is left alone; RETURNING tells the new ones.
-        RowBatch newRecords(
-            *connection_,
-            QStringLiteral("INSERT INTO records (id, raw, first_backup_id, test_time,"
-                           " number_part1, number_part2, mode, outcome, frequency,"
-                           " lv_output, test_voltage, lv_current, inductance,"
-                           " capacitance, hold_seconds) VALUES "),
-            15, rows, QStringLiteral(" ON CONFLICT (raw) DO NOTHING RETURNING id"),
-            [&added](QSqlQuery& inserted) {
-                while (inserted.next()) {
-                    added.insert(inserted.value(0).toLongLong());
-                }
-            });
-        for (int i = 0; i < listed; ++i) {
-            const QByteArray raw = rawAt(i);
-            auto known = ids.constFind(raw);
-            if (known == ids.constEnd()) {
-                known = ids.insert(raw, nextRecordId++);
-                const TypedFields f = fieldsAt(i);
-                newRecords.add({*known, raw, backupId, f.testTime, f.numberPart1, f.numberPart2,
-                                f.mode, nullableInt(f.outcome), f.frequency, f.lvOutput,
-                                f.testVoltage, f.lvCurrent, f.inductance, f.capacitance,
-                                f.holdSeconds});
-            }
-            recordIds[static_cast<std::size_t>(i)] = *known;
-            if (progress && (i + 1) % progressStep == 0 && !progress(i + 1, listed)) {
+    const int listed = static_cast<int>(records.size());
+    const int newRecords =
+        storeBackupRecords(*connection_, backupId, records, [&progress, listed](int stored) {
+            if (progress && !progress(stored, listed)) {
                 throw ArchiveAddCancelled();
             }
-        }
-        newRecords.flush();
-    }
-    // The records that were there already keep the ids they have.
-    QHash<qint64, qint64> heldIds;
-    {
-        std::vector<QByteArray> held;
-        for (auto record = ids.constBegin(); record != ids.constEnd(); ++record) {
-            if (!added.contains(record.value())) {
-                held.push_back(record.key());
-            }
-        }
-        PreparedRows lookup(*connection_,
-                            QStringLiteral("SELECT id, raw FROM records WHERE raw IN "), 1);
-        for (std::size_t first = 0; first < held.size(); first += static_cast<std::size_t>(rows)) {
-            const std::size_t count = std::min(held.size() - first, static_cast<std::size_t>(rows));
-            QVariantList values;
-            for (std::size_t i = first; i < first + count; ++i) {
-                values << held[i];
-            }
-            QSqlQuery& found = lookup.run(static_cast<int>(count), values);
-            while (found.next()) {
-                heldIds.insert(ids.value(found.value(1).toByteArray()),
-                               found.value(0).toLongLong());
-            }
-            found.finish();
-        }
-    }
-    {
-        RowBatch links(
-            *connection_,
-            QStringLiteral("INSERT INTO backup_records (backup_id, position, record_id) VALUES "),
-            3, rows);
-        for (int i = 0; i < listed; ++i) {
-            const qint64 id = recordIds[static_cast<std::size_t>(i)];
-            links.add({backupId, i + 1, heldIds.value(id, id)});
-        }
-        links.flush();
-    }
-    const int newRecords = static_cast<int>(added.size());
+        });
     if (progress && !progress(listed, listed)) {
         throw ArchiveAddCancelled();
     }

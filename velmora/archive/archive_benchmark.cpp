@@ -1,5 +1,7 @@
 // The archive's speed goals, measured with SQLite in the user's usual setting (WAL, synchronous
-// FULL). Run by hand (README: "record archive"); the searches need a large archive, named by
+// FULL) and with a team's PostgreSQL: a server the benchmark starts itself in a scratch folder
+// (its defaults, which wait for the disk at every commit as SQLite's setting does), stopped at
+// its end. Run by hand (README: "record archive"); the searches need a large archive, named by
 // VELMORA_LARGE_ARCHIVE, which benchmark-archive.sh builds.
 #include <QCoreApplication>
 
@@ -8,17 +10,22 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "archive/archive.h"
+#include "support/postgres_server.h"
 #include "support/scratch_folder.h"
+#include "system/operator_failure.h"
 
 namespace velmora {
 namespace {
 
+using Engine = ArchiveLocation::Engine;
+
 // Full backup files of distinct tests, written once for all benchmarks by the bulk generator.
 class Backups {
   public:
-    static constexpr int count = 40;
+    static constexpr int count = 300;
 
     static const Backups& shared() {
         static const Backups backups;
@@ -40,36 +47,100 @@ class Backups {
     testing::ScratchFolder folder_;
 };
 
-void addNewBackupOf3200Records(benchmark::State& state) {
-    testing::ScratchFolder folder;
-    Archive archive(ArchiveLocation::sqlite(
-                        QString::fromStdString((folder.path() / "archive.sqlite").string())),
-                    Archive::Access::createWhenMissing);
-    int next = 1;
-    for (auto _ : state) {
-        if (next > Backups::count) {
-            state.SkipWithError("more iterations than backup files");
-            break;
-        }
-        const AddOutcome added = archive.addBackupFile(Backups::shared().file(next++));
-        if (added.newRecords != 3200) {
-            state.SkipWithError("the backup was not new");
-        }
+// A new, empty archive: a file in `folder`, or a database of its own on the benchmark's server.
+std::optional<ArchiveLocation> newArchive(Engine engine, const testing::ScratchFolder& folder,
+                                          benchmark::State& state) {
+    if (engine == Engine::sqlite) {
+        return ArchiveLocation::sqlite(
+            QString::fromStdString((folder.path() / "archive.sqlite").string()));
     }
+    std::string whyNot;
+    testing::PostgresServer* server = testing::PostgresServer::shared(whyNot);
+    if (server == nullptr) {
+        state.SkipWithError(("no PostgreSQL server: " + whyNot).c_str());
+        return std::nullopt;
+    }
+    ArchiveLocation location;
+    location.engine = Engine::postgresql;
+    location.postgres = {QString::fromStdString(server->socketFolder()),
+                         testing::PostgresServer::port,
+                         QString::fromStdString(server->newDatabase()),
+                         testing::PostgresServer::user,
+                         {}};
+    return location;
 }
-BENCHMARK(addNewBackupOf3200Records)->Iterations(Backups::count)->Unit(benchmark::kMillisecond);
 
-void addBackupAddedBefore(benchmark::State& state) {
+// Adds `files` new backups to a new archive at each iteration; a failure ends the benchmark with
+// its message, so that the server is still stopped.
+void addNewBackups(benchmark::State& state, Engine engine, int files) {
+    const Backups& backups = Backups::shared();
     testing::ScratchFolder folder;
-    Archive archive(ArchiveLocation::sqlite(
-                        QString::fromStdString((folder.path() / "archive.sqlite").string())),
-                    Archive::Access::createWhenMissing);
-    archive.addBackupFile(Backups::shared().file(1));
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(archive.addBackupFile(Backups::shared().file(1)).alreadyAdded);
+    const std::optional<ArchiveLocation> location = newArchive(engine, folder, state);
+    if (!location) {
+        return;
+    }
+    try {
+        Archive archive(*location, Archive::Access::createWhenMissing);
+        int next = 1;
+        for (auto _ : state) {
+            for (int file = 0; file < files; ++file) {
+                if (next > Backups::count) {
+                    state.SkipWithError("more iterations than backup files");
+                    return;
+                }
+                if (archive.addBackupFile(backups.file(next++)).newRecords != 3200) {
+                    state.SkipWithError("the backup was not new");
+                    return;
+                }
+            }
+        }
+    } catch (const OperatorFailure& failure) {
+        state.SkipWithError(failure.what());
     }
 }
-BENCHMARK(addBackupAddedBefore)->Unit(benchmark::kMillisecond);
+
+// 40 backups, one after the other, into an archive that grows to 128,000 records.
+void addNewBackupOf3200Records(benchmark::State& state, Engine engine) {
+    addNewBackups(state, engine, 1);
+}
+BENCHMARK_CAPTURE(addNewBackupOf3200Records, SQLite, Engine::sqlite)
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(addNewBackupOf3200Records, PostgreSQL, Engine::postgresql)
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
+
+// 960,000 records into a new archive.
+void addThreeHundredBackups(benchmark::State& state, Engine engine) {
+    addNewBackups(state, engine, Backups::count);
+}
+BENCHMARK_CAPTURE(addThreeHundredBackups, SQLite, Engine::sqlite)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(addThreeHundredBackups, PostgreSQL, Engine::postgresql)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+void addBackupAddedBefore(benchmark::State& state, Engine engine) {
+    const Backups& backups = Backups::shared();
+    testing::ScratchFolder folder;
+    const std::optional<ArchiveLocation> location = newArchive(engine, folder, state);
+    if (!location) {
+        return;
+    }
+    try {
+        Archive archive(*location, Archive::Access::createWhenMissing);
+        archive.addBackupFile(backups.file(1));
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(archive.addBackupFile(backups.file(1)).alreadyAdded);
+        }
+    } catch (const OperatorFailure& failure) {
+        state.SkipWithError(failure.what());
+    }
+}
+BENCHMARK_CAPTURE(addBackupAddedBefore, SQLite, Engine::sqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(addBackupAddedBefore, PostgreSQL, Engine::postgresql)
+    ->Unit(benchmark::kMillisecond);
 
 // The archive named by VELMORA_LARGE_ARCHIVE, opened once.
 Archive* largeArchive(benchmark::State& state) {

@@ -164,6 +164,9 @@ void ArchiveConnection::prepareForWriting() const {
     if (location_.engine == ArchiveLocation::Engine::sqlite && !openedReadOnly_) {
         plain(QStringLiteral("PRAGMA journal_mode = WAL"));
         plain(QStringLiteral("PRAGMA synchronous = FULL"));
+        // Copied into the file only once the journal holds 64 MB: an add rewrites index pages
+        // that the adds after it rewrite again, and each copy writes and syncs them once more.
+        plain(QStringLiteral("PRAGMA wal_autocheckpoint = 16384"));
     }
 }
 

@@ -35,13 +35,13 @@ std::vector<OtherBackup> backupsOf(const ArchiveConnection& other) {
 }
 
 // A backup's records in list order; nothing, with the reason, when its rows do not hold together.
-std::vector<BackupRecord> recordsOf(const ArchiveConnection& other, qint64 backupId,
-                                    ArchivedRecordDecoder& decoder, std::string& damage) {
+std::vector<IncomingRecord> recordsOf(const ArchiveConnection& other, qint64 backupId,
+                                      ArchivedRecordDecoder& decoder, std::string& damage) {
     QSqlQuery rows = other.run(QStringLiteral("SELECT l.position, r.raw FROM backup_records l"
                                               " LEFT JOIN records r ON r.id = l.record_id"
                                               " WHERE l.backup_id = ? ORDER BY l.position"),
                                {backupId});
-    std::vector<BackupRecord> records;
+    std::vector<IncomingRecord> records;
     while (rows.next()) {
         const std::string number = std::to_string(records.size() + 1);
         if (rows.value(0).toLongLong() != static_cast<qint64>(records.size()) + 1) {
@@ -66,7 +66,7 @@ std::vector<BackupRecord> recordsOf(const ArchiveConnection& other, qint64 backu
 }  // namespace
 
 AddOutcome Archive::addArchivedBackup(const BackupProvenance& backup,
-                                      const std::vector<BackupRecord>& records,
+                                      const std::vector<IncomingRecord>& records,
                                       const AddProgress& progress) {
     requireWritable();
     AddOutcome outcome;
@@ -77,9 +77,7 @@ AddOutcome Archive::addArchivedBackup(const BackupProvenance& backup,
         return outcome;
     }
     const int listed = static_cast<int>(records.size());
-    outcome.newRecords = storeBackup(
-        backup, listed, [&records](int i) { return records[static_cast<std::size_t>(i)].raw; },
-        [&records](int i) { return records[static_cast<std::size_t>(i)].fields; }, progress);
+    outcome.newRecords = storeBackup(backup, records, progress);
     outcome.knownRecords = listed - outcome.newRecords;
     transaction.commit();
     return outcome;
@@ -147,7 +145,8 @@ void mergeArchive(Archive& archive, const ArchiveLocation& other, const MergeWat
             merged.outcome.alreadyAdded = true;
         } else {
             std::string damage;
-            const std::vector<BackupRecord> records = recordsOf(source, backup.id, decoder, damage);
+            const std::vector<IncomingRecord> records =
+                recordsOf(source, backup.id, decoder, damage);
             if (damage.empty()) {
                 merged.outcome =
                     archive.addArchivedBackup(backup.provenance, records, watch.storing);

@@ -111,13 +111,7 @@ class ArchiveCases : public ::testing::TestWithParam<Engine> {
         }
         QCryptographicHash digest(QCryptographicHash::Sha256);
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "digest");
-            const PostgresArchive& p = location_.postgres;
-            db.setHostName(p.host);
-            db.setPort(p.port);
-            db.setDatabaseName(p.database);
-            db.setUserName(p.user);
-            EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+            QSqlDatabase db = openBehind("digest");
             QSqlQuery columns(db);
             EXPECT_TRUE(columns.exec(
                 "SELECT table_name, column_name, data_type FROM information_schema.columns"
@@ -149,6 +143,45 @@ class ArchiveCases : public ::testing::TestWithParam<Engine> {
         }
         QSqlDatabase::removeDatabase("digest");
         return digest.result();
+    }
+
+    // A connection of the test's own to the archive's database, by the name given.
+    QSqlDatabase openBehind(const QString& name) const {
+        if (GetParam() == Engine::sqlite) {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(location_.sqliteFile);
+            EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+            return db;
+        }
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        const PostgresArchive& p = location_.postgres;
+        db.setHostName(p.host);
+        db.setPort(p.port);
+        db.setDatabaseName(p.database);
+        db.setUserName(p.user);
+        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+        return db;
+    }
+
+    // The rows a query gives, read behind the archive's back: each its values in text, NULL for
+    // none.
+    QStringList rowsBehind(const QString& sql) const {
+        QStringList rows;
+        {
+            QSqlDatabase db = openBehind("rows");
+            QSqlQuery query(db);
+            EXPECT_TRUE(query.exec(sql)) << query.lastError().text().toStdString();
+            while (query.next()) {
+                QStringList values;
+                for (int c = 0; c < query.record().count(); ++c) {
+                    values << (query.isNull(c) ? QStringLiteral("NULL")
+                                               : query.value(c).toString());
+                }
+                rows << values.join(' ');
+            }
+        }
+        QSqlDatabase::removeDatabase("rows");
+        return rows;
     }
 
     QStringList probeArguments() const {
@@ -548,6 +581,91 @@ TEST_P(ArchiveCases, AKilledAddLeavesTheArchiveAsBefore) {
     QString listed;
     EXPECT_EQ(rcparchive({"list", "--number", "-4"}, listed), 0);
     EXPECT_EQ(listed, "rcparchive: 试验记录档案：" + location_.describe() + "\n");
+}
+
+// What each engine's binding must carry over as it is: a time past 32 bits, the widest words, an
+// outcome the list shows empty (NULL), zeros, and every typed value in its own column.
+TEST_P(ArchiveCases, TypedColumnsHoldTheDecodedValuesToTheirExtremes) {
+    const RecordFields usual;
+    const RecordFields widest{.year = 65535,
+                              .monthDay = 1299,
+                              .hour = 99,
+                              .minuteSecond = 9999,
+                              .numberPart1 = 999,
+                              .numberPart2 = 999,
+                              .outcome = 255,
+                              .mode = 200,
+                              .frequency = 65535,
+                              .lvOutput = 65535,
+                              .testVoltage = 65535,
+                              .lvCurrent = 65535,
+                              .inductance = 65535,
+                              .capacitance = 65535,
+                              .holdHours = 65535,
+                              .holdMinutes = 65535,
+                              .holdSeconds = 65535};
+    const RecordFields zeros{.year = 0,
+                             .monthDay = 0,
+                             .hour = 0,
+                             .minuteSecond = 0,
+                             .numberPart1 = 0,
+                             .numberPart2 = 0,
+                             .outcome = 2,
+                             .mode = 1,
+                             .frequency = 0,
+                             .lvOutput = 0,
+                             .testVoltage = 0,
+                             .lvCurrent = 0,
+                             .inductance = 0,
+                             .capacitance = 0,
+                             .holdHours = 0,
+                             .holdMinutes = 0,
+                             .holdSeconds = 0};
+    const std::vector<RecordFields> records = {usual, widest, zeros};
+
+    Archive archive(location_, Archive::Access::createWhenMissing);
+    ASSERT_EQ(archive.addBackupFile(backup("extremes.rcp", records)).newRecords, 3);
+
+    EXPECT_EQ(rowsBehind("SELECT test_time, number_part1, number_part2, mode, outcome, frequency,"
+                         " lv_output, test_voltage, lv_current, inductance, capacitance,"
+                         " hold_seconds FROM records ORDER BY id")
+                  .join('\n')
+                  .toStdString(),
+              "20110704093015 12 345 0 0 5005 120 1050 35 456 78 330\n"
+              "655351299999999 999 999 1 NULL 65535 65535 65535 65535 65535 65535 239923635\n"
+              "0 0 0 1 2 0 0 0 0 0 0 0");
+    std::vector<QByteArray> stored;
+    for (const ArchivedRecord& r : archive.findRecords({}, {RecordOrderKey::number, false}, 0, 9)) {
+        stored.push_back(r.raw);
+    }
+    std::vector<QByteArray> written;
+    for (const RecordFields& r : {zeros, usual, widest}) {
+        const auto bytes = r.bytes();
+        written.emplace_back(reinterpret_cast<const char*>(bytes.data()),
+                             static_cast<qsizetype>(bytes.size()));
+    }
+    EXPECT_EQ(stored, written);
+}
+
+// Stopped by the operator in the middle of its records, an add leaves nothing behind, on the
+// archive or on its connection: the next add on the same archive goes on as if it had not been.
+TEST_P(ArchiveCases, ACancelledAddLeavesTheArchiveAsBeforeForTheNextAdd) {
+    Archive archive(location_, Archive::Access::createWhenMissing);
+    archive.addBackupFile(backup("a.rcp", numbered(0, 3)));
+    const QByteArray before = contentDigest();
+    EXPECT_THROW(archive.addBackupFile(backup("full.rcp", numbered(3, 3200)),
+                                       [](int done, int) { return done < 1024; }),
+                 ArchiveAddCancelled);
+    EXPECT_EQ(contentDigest(), before);
+
+    const AddOutcome next = archive.addBackupFile(backup("b.rcp", numbered(2, 3)));
+    EXPECT_EQ(next.newRecords, 2);
+    EXPECT_EQ(next.knownRecords, 1);
+    const ArchiveCheck check = archive.check();
+    EXPECT_EQ(check.backups, 2);
+    EXPECT_EQ(check.records, 5);
+    EXPECT_EQ(check.links, 6);
+    EXPECT_TRUE(check.problems.isEmpty()) << check.problems.join('\n').toStdString();
 }
 
 TEST_P(ArchiveCases, AFullDiskFailsTheAddAndLeavesTheArchiveWhole) {

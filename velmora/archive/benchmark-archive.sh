@@ -2,7 +2,7 @@
 # The record archive's speed goals, by hand: generates 313 full backups (1,001,600 tests) with
 # make_bulk_rcp, times `rcparchive add` of 300 of them into a fresh archive, completes the
 # archive to a million records, times `rcparchive merge` of it into an empty archive (hyperfine),
-# runs archive_benchmark on it (adds, searches) and times
+# runs archive_benchmark on it (adds on SQLite and PostgreSQL, searches) and times
 # velmora-archive's start to its first rows (hyperfine) and its peak memory (/usr/bin/time).
 #
 #   velmora/archive/benchmark-archive.sh [BUILD_DIR]     (default build/default)
@@ -25,8 +25,10 @@ echo "== rcparchive merge of the million-record archive into an empty one"
 hyperfine -r 3 --prepare "rm -f $work/merged.sqlite*" \
   "$bin/rcparchive --archive $work/merged.sqlite merge $archive"
 
-echo "== adds and searches"
-VELMORA_LARGE_ARCHIVE=$archive "$bin/archive_benchmark"
+echo "== adds (SQLite and a PostgreSQL server of the benchmark's own) and searches"
+# The 300 backups into SQLite were timed above, through rcparchive.
+VELMORA_LARGE_ARCHIVE=$archive "$bin/archive_benchmark" \
+  --benchmark_filter=-addThreeHundredBackups/SQLite
 
 echo "== velmora-archive: start to first rows, peak memory"
 export XDG_DATA_HOME=$work/share XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=offscreen

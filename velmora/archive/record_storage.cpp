@@ -1,0 +1,26 @@
+#include "archive/record_storage.h"
+
+namespace velmora {
+
+const char* const typedColumns =
+    "test_time, number_part1, number_part2, mode, outcome, frequency, lv_output, test_voltage,"
+    " lv_current, inductance, capacitance, hold_seconds";
+
+std::array<std::optional<qint64>, typedColumnCount> typedValues(const TypedFields& f) {
+    return {f.testTime, f.numberPart1, f.numberPart2, f.mode,       f.outcome,     f.frequency,
+            f.lvOutput, f.testVoltage, f.lvCurrent,   f.inductance, f.capacitance, f.holdSeconds};
+}
+
+int storeBackupRecords(const ArchiveConnection& connection, qint64 backupId,
+                       const std::vector<IncomingRecord>& records, const StoredProgress& progress) {
+    // The write lock is held: no other program takes an id meanwhile.
+    const qint64 firstFreeId =
+        connection.value(QStringLiteral("SELECT COALESCE(MAX(id), 0) + 1 FROM records"))
+            .toLongLong();
+    if (connection.engine() == ArchiveLocation::Engine::sqlite) {
+        return storeBackupRecordsInSqlite(connection, backupId, firstFreeId, records, progress);
+    }
+    return storeBackupRecordsInPostgres(connection, backupId, firstFreeId, records, progress);
+}
+
+}  // namespace velmora
