@@ -1,6 +1,7 @@
 // The archive's speed goals, measured with SQLite in the user's usual setting (WAL, synchronous
-// FULL). Run by hand (README: "record archive"); the searches need a large archive, named by
-// VELMORA_LARGE_ARCHIVE, which benchmark-archive.sh builds.
+// FULL). Run by hand (README: "record archive"); the searches run on the large archive that
+// VELMORA_LARGE_ARCHIVE names (benchmark-archive.sh builds one by adding backups), or on one
+// written at once when it names none.
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 #include <memory>
 
 #include "archive/archive.h"
+#include "support/large_archive.h"
 #include "support/scratch_folder.h"
 
 namespace velmora {
@@ -71,31 +73,21 @@ void addBackupAddedBefore(benchmark::State& state) {
 }
 BENCHMARK(addBackupAddedBefore)->Unit(benchmark::kMillisecond);
 
-// The archive named by VELMORA_LARGE_ARCHIVE, opened once.
-Archive* largeArchive(benchmark::State& state) {
-    static std::unique_ptr<Archive> archive;
-    const char* path = std::getenv("VELMORA_LARGE_ARCHIVE");
-    if (path == nullptr) {
-        state.SkipWithError("VELMORA_LARGE_ARCHIVE names no archive");
-        return nullptr;
-    }
-    if (!archive) {
-        archive = std::make_unique<Archive>(ArchiveLocation::sqlite(QString::fromLocal8Bit(path)),
-                                            Archive::Access::existingOnly);
-    }
+// The large archive, opened once.
+Archive* largeArchive() {
+    static const std::unique_ptr<Archive> archive = std::make_unique<Archive>(
+        ArchiveLocation::sqlite(testing::largeArchiveFile(MAKE_LARGE_ARCHIVE)),
+        Archive::Access::existingOnly);
     return archive.get();
 }
 
 // A search's count and first rows, newest first.
 void search(benchmark::State& state, const RecordFilter& filter) {
-    Archive* archive = largeArchive(state);
+    Archive* archive = largeArchive();
     for (auto _ : state) {
-        if (archive == nullptr) {
-            break;
-        }
         benchmark::DoNotOptimize(archive->countRecords(filter));
         benchmark::DoNotOptimize(
-            archive->findRecords(filter, {RecordOrderKey::time, true}, 0, 100));
+            archive->findRecords(filter, {RecordOrderKey::time, true}, {}, 100));
     }
 }
 

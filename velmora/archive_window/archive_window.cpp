@@ -39,6 +39,7 @@ namespace {
 const QString backupFileFilter = QStringLiteral("触摸屏备份数据(*.rcp)|*.rcp");
 const QString tableFileFilter = QStringLiteral("CSV 表格(*.csv)|*.csv|Excel 工作簿(*.xlsx)|*.xlsx");
 const QString nothingSelected = QStringLiteral("未选择要导出的试验记录！");
+constexpr int tableRowsBetweenEvents = 256;
 
 QPushButton* button(const QString& caption, QWidget* parent) {
     auto* pushButton = new QPushButton(caption, parent);
@@ -144,8 +145,15 @@ void ArchiveWindow::buildControls() {
     table_->horizontalHeader()->setResizeContentsPrecision(50);
     if (model_) {
         table_->setModel(model_.get());
-        table_->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
+        QHeaderView* header = table_->horizontalHeader();
+        header->setSortIndicator(model_->sortColumn(), model_->sortOrder());
         table_->setSortingEnabled(true);
+        // A click on a column that no index orders leaves the order as it was.
+        connect(header, &QHeaderView::sortIndicatorChanged, this, [this, header](int column) {
+            if (!ArchiveModel::sortable(column)) {
+                header->setSortIndicator(model_->sortColumn(), model_->sortOrder());
+            }
+        });
         table_->resizeColumnsToContents();
     }
     connect(table_, &QTableView::doubleClicked, this, &ArchiveWindow::viewSelected);
@@ -413,18 +421,9 @@ void ArchiveWindow::exportTable() {
     }
     try {
         const std::unique_ptr<TableFile> table = tableFileFor(*path);
-        std::vector<std::string> texts;
-        for (int c = 0; c < ArchiveModel::columns; ++c) {
-            texts.push_back(
-                model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
-        }
-        table->row(texts);
-        for (const int row : rows) {
-            texts.clear();
-            for (const QString& shown : model_->rowTexts(row)) {
-                texts.push_back(shown.toStdString());
-            }
-            table->row(texts);
+        if (!writeTable(*table, rows)) {
+            toolkit_.showNotice(this, QStringLiteral("已取消：表格没有保存。"));
+            return;
         }
         table->finish();
         toolkit_.showNotice(this, QStringLiteral("表格已保存：%1（%2 条记录）")
@@ -433,6 +432,30 @@ void ArchiveWindow::exportTable() {
     } catch (const OperatorFailure& failure) {
         toolkit_.showNotice(this, text(failure));
     }
+}
+
+bool ArchiveWindow::writeTable(TableFile& table, const std::vector<int>& rows) {
+    std::vector<std::string> texts;
+    for (int c = 0; c < ArchiveModel::columns; ++c) {
+        texts.push_back(
+            model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
+    }
+    table.row(texts);
+    const int total = static_cast<int>(rows.size());
+    const std::unique_ptr<ProgressBox> progress =
+        toolkit_.showProgress(this, QStringLiteral("正在导出表格…"), total);
+    for (int done = 0; done < total; ++done) {
+        // The window answers between pages of rows, however many there are.
+        if (done % tableRowsBetweenEvents == 0 && !progress->advance(done)) {
+            return false;
+        }
+        texts.clear();
+        for (const QString& shown : model_->rowTexts(rows[static_cast<std::size_t>(done)])) {
+            texts.push_back(shown.toStdString());
+        }
+        table.row(texts);
+    }
+    return progress->advance(total);
 }
 
 void ArchiveWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "archive/archive_location.h"
 #include "office/office_automation.h"
@@ -22,6 +23,7 @@ namespace velmora {
 
 class Archive;
 class ArchiveModel;
+class TableFile;
 class Toolkit;
 
 // The window "试验记录档案" of velmora-archive: adds backup files to the record archive, finds
@@ -53,6 +55,8 @@ class ArchiveWindow final : public QWidget {
     void buildControls();
     void applyFilter();
     void showCounts();
+    // The table's header and rows, with the progress told; false when the operator cancelled.
+    bool writeTable(TableFile& table, const std::vector<int>& rows);
     std::vector<int> selectedRows() const;
 
     Toolkit& toolkit_;
