@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The record archive's speed goals, by hand: generates 313 full backups (1,001,600 tests) with
 # make_bulk_rcp, times `rcparchive add` of 300 of them into a fresh archive, completes the
-# archive to a million records, runs archive_benchmark on it (adds, searches) and times
+# archive to a million records, runs archive_benchmark on it (adds, searches), times its full
+# list and archive_window_benchmark (orders, table export) on it, and times
 # velmora-archive's start to its first rows (hyperfine) and its peak memory (/usr/bin/time).
 #
 #   velmora/archive/benchmark-archive.sh [BUILD_DIR]     (default build/default)
@@ -22,6 +23,12 @@ echo "== rcparchive add of 300 backups of 3200 records"
 
 echo "== adds and searches"
 VELMORA_LARGE_ARCHIVE=$archive "$bin/archive_benchmark"
+
+echo "== rcparchive list --csv of every record"
+hyperfine -r 3 "$bin/rcparchive --archive $archive list --csv >/dev/null"
+
+echo "== the window: every order's first, last and middle rows; the table export of every record"
+VELMORA_LARGE_ARCHIVE=$archive "$bin/archive_window_benchmark" --benchmark_report_aggregates_only
 
 echo "== velmora-archive: start to first rows, peak memory"
 export XDG_DATA_HOME=$work/share XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=offscreen

@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 
 #include "archive/archive.h"
 #include "archive_window/archive_model.h"
@@ -425,7 +427,6 @@ void ArchiveWindow::exportTable() {
             toolkit_.showNotice(this, QStringLiteral("已取消：表格没有保存。"));
             return;
         }
-        table->finish();
         toolkit_.showNotice(this, QStringLiteral("表格已保存：%1（%2 条记录）")
                                       .arg(QDir::toNativeSeparators(*path))
                                       .arg(rows.size()));
@@ -442,8 +443,9 @@ bool ArchiveWindow::writeTable(TableFile& table, const std::vector<int>& rows) {
     }
     table.row(texts);
     const int total = static_cast<int>(rows.size());
+    // The rows, then the file's completion as one step more.
     const std::unique_ptr<ProgressBox> progress =
-        toolkit_.showProgress(this, QStringLiteral("正在导出表格…"), total);
+        toolkit_.showProgress(this, QStringLiteral("正在导出表格…"), total + 1);
     for (int done = 0; done < total; ++done) {
         // The window answers between pages of rows, however many there are.
         if (done % tableRowsBetweenEvents == 0 && !progress->advance(done)) {
@@ -455,7 +457,18 @@ bool ArchiveWindow::writeTable(TableFile& table, const std::vector<int>& rows) {
         }
         table.row(texts);
     }
-    return progress->advance(total);
+    if (!progress->advance(total)) {
+        return false;
+    }
+    // A workbook is compressed as it is completed, for seconds with a million rows: the window
+    // answers meanwhile. The completion cannot be stopped; a cancel then goes unanswered.
+    std::future<void> finishing = std::async(std::launch::async, [&table] { table.finish(); });
+    while (finishing.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready &&
+           progress->advance(total)) {
+    }
+    finishing.get();
+    progress->advance(total + 1);
+    return true;
 }
 
 void ArchiveWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -55,7 +55,8 @@ class ArchiveWindow final : public QWidget {
     void buildControls();
     void applyFilter();
     void showCounts();
-    // The table's header and rows, with the progress told; false when the operator cancelled.
+    // Writes and completes the table, telling the progress; false when the operator cancelled
+    // (the table then left unfinished).
     bool writeTable(TableFile& table, const std::vector<int>& rows);
     std::vector<int> selectedRows() const;
 

@@ -153,7 +153,7 @@ TEST_F(ArchiveWindowTest, ATableExportShowsItsProgressAndACancelLeavesNoFile) {
     EXPECT_EQ(toolkit_.progressLabels, QStringList({"正在导出表格…"}));
     ASSERT_FALSE(toolkit_.progressSteps.empty());
     EXPECT_EQ(toolkit_.progressSteps.front(), 0);
-    EXPECT_EQ(toolkit_.progressSteps.back(), 36);
+    EXPECT_EQ(toolkit_.progressSteps.back(), 37) << "the rows, then the file completed";
 
     toolkit_.cancelProgressAt = 36;
     for (const char* name : {"cancelled.csv", "cancelled.xlsx"}) {
