@@ -6,6 +6,8 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "desktop/toolkit.h"
@@ -25,12 +27,16 @@ class ScriptedToolkit final : public Toolkit {
     bool printerThrows = false;  // as a broken printer driver might
     bool openerStarts = true;
     int openerExitCode = 0;  // xdg-open's status, 3 when it finds no application
+    // The operator cancels a progress box once this many steps are done.
+    std::optional<int> cancelProgressAt;
 
     // What was asked.
     QStringList notices;
     QString lastNoticeDetails;  // the details behind the latest notice, empty for none
     QStringList questions;
     QStringList fileFilters;
+    QStringList progressLabels;
+    std::vector<int> progressSteps;  // every box's `done`, one after the other
     std::vector<QImage> printedImages;
     QStringList openedDocuments;
     int endProgramCalls = 0;
@@ -67,6 +73,11 @@ class ScriptedToolkit final : public Toolkit {
         return take(saveChoices, std::optional<QString>());
     }
 
+    std::unique_ptr<ProgressBox> showProgress(QWidget*, const QString& label, int) override {
+        progressLabels << label;
+        return std::make_unique<ScriptedProgress>(*this);
+    }
+
     // The image a printer would get: the window as drawn, hidden controls left out.
     bool printWindowImage(QWidget& window) override {
         if (printerThrows) {
@@ -89,6 +100,18 @@ class ScriptedToolkit final : public Toolkit {
     void endProgram() override { ++endProgramCalls; }
 
   private:
+    class ScriptedProgress final : public ProgressBox {
+      public:
+        explicit ScriptedProgress(ScriptedToolkit& toolkit) : toolkit_(toolkit) {}
+        bool advance(int done) override {
+            toolkit_.progressSteps.push_back(done);
+            return !toolkit_.cancelProgressAt || done < *toolkit_.cancelProgressAt;
+        }
+
+      private:
+        ScriptedToolkit& toolkit_;
+    };
+
     template <typename T>
     static T take(std::deque<T>& queue, T whenEmpty) {
         if (!queue.empty()) {

@@ -15,6 +15,7 @@
 #include "archive/archive_location.h"
 #include "archive/archived_record.h"
 #include "archive/record_filter.h"
+#include "archive/record_order.h"
 #include "archive/record_storage.h"
 
 namespace velmora {
@@ -50,26 +51,6 @@ class ArchiveAddCancelled : public std::runtime_error {
 
 // The backup files a path names: the file itself, or every *.rcp beneath a folder, in order.
 std::vector<QString> backupFilesIn(const QString& fileOrFolder);
-
-// The columns a search can be ordered by.
-enum class RecordOrderKey {
-    number,
-    time,
-    mode,
-    outcome,
-    frequency,
-    lvOutput,
-    testVoltage,
-    lvCurrent,
-    holdTime,
-    inductance,
-    capacitance,
-    backup,
-};
-struct RecordOrder {
-    RecordOrderKey key = RecordOrderKey::time;
-    bool descending = false;
-};
 
 struct ArchiveCheck {
     int schemaVersion = 0;
@@ -115,8 +96,14 @@ class Archive {
     bool isReachedBy(const ArchiveConnection& other) const;
 
     qint64 countRecords(const RecordFilter& filter);
+    // Up to `limit` records in `order`, from the one after `after` (from the first for an empty
+    // key): a page continues where the page before it ended, whatever lies before.
     std::vector<ArchivedRecord> findRecords(const RecordFilter& filter, const RecordOrder& order,
-                                            qint64 offset, int limit);
+                                            const RecordKey& after, int limit);
+    // The key of the record `count` places after `after`, stepped to in the order's index
+    // without fetching the records between; nothing when there are fewer.
+    std::optional<RecordKey> keyAfter(const RecordFilter& filter, const RecordOrder& order,
+                                      const RecordKey& after, qint64 count);
 
     // Integrity of the store and agreement of the counts.
     ArchiveCheck check();

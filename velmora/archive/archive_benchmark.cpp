@@ -1,8 +1,9 @@
 // The archive's speed goals, measured with SQLite in the user's usual setting (WAL, synchronous
 // FULL) and with a team's PostgreSQL: a server the benchmark starts itself in a scratch folder
 // (its defaults, which wait for the disk at every commit as SQLite's setting does), stopped at
-// its end. Run by hand (README: "record archive"); the searches need a large archive, named by
-// VELMORA_LARGE_ARCHIVE, which benchmark-archive.sh builds.
+// its end. Run by hand (README: "record archive"); the searches run on the large archive that
+// VELMORA_LARGE_ARCHIVE names (benchmark-archive.sh builds one by adding backups), or on one
+// written at once when it names none.
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #include <optional>
 
 #include "archive/archive.h"
+#include "support/large_archive.h"
 #include "support/postgres_server.h"
 #include "support/scratch_folder.h"
 #include "system/operator_failure.h"
@@ -142,31 +144,21 @@ BENCHMARK_CAPTURE(addBackupAddedBefore, SQLite, Engine::sqlite)->Unit(benchmark:
 BENCHMARK_CAPTURE(addBackupAddedBefore, PostgreSQL, Engine::postgresql)
     ->Unit(benchmark::kMillisecond);
 
-// The archive named by VELMORA_LARGE_ARCHIVE, opened once.
-Archive* largeArchive(benchmark::State& state) {
-    static std::unique_ptr<Archive> archive;
-    const char* path = std::getenv("VELMORA_LARGE_ARCHIVE");
-    if (path == nullptr) {
-        state.SkipWithError("VELMORA_LARGE_ARCHIVE names no archive");
-        return nullptr;
-    }
-    if (!archive) {
-        archive = std::make_unique<Archive>(ArchiveLocation::sqlite(QString::fromLocal8Bit(path)),
-                                            Archive::Access::existingOnly);
-    }
+// The large archive, opened once.
+Archive* largeArchive() {
+    static const std::unique_ptr<Archive> archive = std::make_unique<Archive>(
+        ArchiveLocation::sqlite(testing::largeArchiveFile(MAKE_LARGE_ARCHIVE)),
+        Archive::Access::existingOnly);
     return archive.get();
 }
 
 // A search's count and first rows, newest first.
 void search(benchmark::State& state, const RecordFilter& filter) {
-    Archive* archive = largeArchive(state);
+    Archive* archive = largeArchive();
     for (auto _ : state) {
-        if (archive == nullptr) {
-            break;
-        }
         benchmark::DoNotOptimize(archive->countRecords(filter));
         benchmark::DoNotOptimize(
-            archive->findRecords(filter, {RecordOrderKey::time, true}, 0, 100));
+            archive->findRecords(filter, {RecordOrderKey::time, true}, {}, 100));
     }
 }
 

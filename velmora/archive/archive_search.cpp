@@ -2,78 +2,91 @@
 // of a million records costs no more than the page.
 #include <QStringList>
 
+#include <stdexcept>
+
 #include "archive/archive.h"
 
 namespace velmora {
 namespace {
 
+// The outcome as it is ordered and indexed: the empty outcome (NULL) as a code before every
+// other, the same on both engines, which place NULL differently.
+const QString outcomeCode = QStringLiteral("COALESCE(r.outcome, -1)");
+
 struct SqlCondition {
     QString sql;
     QVariantList values;
+
+    void add(const QString& part, const QVariantList& partValues) {
+        sql += sql.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
+        sql += part;
+        values << partValues;
+    }
 };
 
 SqlCondition conditionOf(const RecordFilter& filter) {
     SqlCondition condition;
-    const auto add = [&condition](const char* sql, const QVariant& value) {
-        condition.sql +=
-            condition.sql.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
-        condition.sql += QLatin1String(sql);
-        condition.values << value;
-    };
     if (filter.from) {
-        add("r.test_time >= ?", firstTestTimeOf(*filter.from));
+        condition.add(QStringLiteral("r.test_time >= ?"), {firstTestTimeOf(*filter.from)});
     }
     if (filter.to) {
-        add("r.test_time <= ?", lastTestTimeOf(*filter.to));
+        condition.add(QStringLiteral("r.test_time <= ?"), {lastTestTimeOf(*filter.to)});
     }
     if (filter.numberPart1) {
-        add("r.number_part1 = ?", *filter.numberPart1);
+        condition.add(QStringLiteral("r.number_part1 = ?"), {*filter.numberPart1});
     }
     if (filter.numberPart2) {
-        add("r.number_part2 = ?", *filter.numberPart2);
+        condition.add(QStringLiteral("r.number_part2 = ?"), {*filter.numberPart2});
     }
     if (filter.mode) {
-        add("r.mode = ?", *filter.mode);
+        condition.add(QStringLiteral("r.mode = ?"), {*filter.mode});
     }
     if (filter.outcome) {
-        add("r.outcome = ?", *filter.outcome);
+        condition.add(outcomeCode + QStringLiteral(" = ?"), {*filter.outcome});
     }
     return condition;
 }
 
+// The columns of an order, the id last; each list is the start of an index of schema.sql.
 QStringList columnsOf(RecordOrderKey key) {
     switch (key) {
         case RecordOrderKey::number:
-            return {"r.number_part1", "r.number_part2"};
+            return {"r.number_part1", "r.number_part2", "r.id"};
         case RecordOrderKey::time:
-            return {"r.test_time"};
+            return {"r.test_time", "r.id"};
         case RecordOrderKey::mode:
-            return {"r.mode"};
+            return {"r.mode", "r.test_time", "r.id"};
         case RecordOrderKey::outcome:
-            return {"r.outcome"};
-        case RecordOrderKey::frequency:
-            return {"r.frequency"};
-        case RecordOrderKey::lvOutput:
-            return {"r.lv_output"};
-        case RecordOrderKey::testVoltage:
-            return {"r.test_voltage"};
-        case RecordOrderKey::lvCurrent:
-            return {"r.lv_current"};
-        case RecordOrderKey::holdTime:
-            return {"r.hold_seconds"};
-        case RecordOrderKey::inductance:
-            return {"r.inductance"};
-        case RecordOrderKey::capacitance:
-            return {"r.capacitance"};
-        case RecordOrderKey::backup:
-            return {"r.first_backup_id"};
+            return {outcomeCode, "r.test_time", "r.id"};
     }
     return {};
 }
 
-QString orderOf(const RecordOrder& order) {
-    // The id last: a page always follows the one before it, whatever ties the key has.
-    const QStringList columns = columnsOf(order.key) << QStringLiteral("r.id");
+// The records after `after` in the order. The first column's bound stands alone as well: with it
+// SQLite seeks the index on the outcome's expression instead of scanning it from its start.
+void addPlaceAfter(SqlCondition& condition, const QStringList& columns, const RecordOrder& order,
+                   const RecordKey& after) {
+    if (after.empty()) {
+        return;
+    }
+    if (after.size() != static_cast<std::size_t>(columns.size())) {
+        throw std::invalid_argument("a record key of another order");
+    }
+    QStringList marks;
+    QVariantList values;
+    for (const qint64 value : after) {
+        marks << QStringLiteral("?");
+        values << value;
+    }
+    condition.add(columns.front() + (order.descending ? " <= ?" : " >= ?"), {values.front()});
+    condition.add(QStringLiteral("(%1) %2 (%3)")
+                      .arg(columns.join(QStringLiteral(", ")),
+                           order.descending ? QStringLiteral("<") : QStringLiteral(">"),
+                           marks.join(QStringLiteral(", "))),
+                  values);
+}
+
+QString orderOf(const QStringList& columns, const RecordOrder& order) {
     const QString direction = order.descending ? QStringLiteral(" DESC") : QString();
     return QStringLiteral(" ORDER BY ") + columns.join(direction + QStringLiteral(", ")) +
            direction;
@@ -96,23 +109,48 @@ qint64 Archive::countRecords(const RecordFilter& filter) {
 }
 
 std::vector<ArchivedRecord> Archive::findRecords(const RecordFilter& filter,
-                                                 const RecordOrder& order, qint64 offset,
+                                                 const RecordOrder& order, const RecordKey& after,
                                                  int limit) {
-    const SqlCondition condition = conditionOf(filter);
-    QVariantList values = condition.values;
-    values << limit << offset;
-    QSqlQuery query =
-        connection_->run(QStringLiteral("SELECT r.id, r.raw, b.name FROM records r"
-                                        " JOIN backups b ON b.id = r.first_backup_id") +
-                             condition.sql + orderOf(order) + QStringLiteral(" LIMIT ? OFFSET ?"),
-                         values);
+    const QStringList columns = columnsOf(order.key);
+    SqlCondition condition = conditionOf(filter);
+    addPlaceAfter(condition, columns, order, after);
+    QSqlQuery query = connection_->run(
+        QStringLiteral("SELECT r.raw, b.name, ") + columns.join(QStringLiteral(", ")) +
+            QStringLiteral(" FROM records r JOIN backups b ON b.id = r.first_backup_id") +
+            condition.sql + orderOf(columns, order) + QStringLiteral(" LIMIT ?"),
+        condition.values << limit);
     std::vector<ArchivedRecord> records;
     records.reserve(static_cast<std::size_t>(limit));
     while (query.next()) {
-        records.push_back(
-            {query.value(0).toLongLong(), query.value(1).toByteArray(), query.value(2).toString()});
+        ArchivedRecord record{0, query.value(0).toByteArray(), query.value(1).toString(), {}};
+        for (int c = 0; c < columns.size(); ++c) {
+            record.key.push_back(query.value(2 + c).toLongLong());
+        }
+        record.id = record.key.back();
+        records.push_back(std::move(record));
     }
     return records;
+}
+
+std::optional<RecordKey> Archive::keyAfter(const RecordFilter& filter, const RecordOrder& order,
+                                           const RecordKey& after, qint64 count) {
+    const QStringList columns = columnsOf(order.key);
+    SqlCondition condition = conditionOf(filter);
+    addPlaceAfter(condition, columns, order, after);
+    // Counting is the one way to a place far down an order; the index alone is stepped through.
+    QSqlQuery query =
+        connection_->run(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                             QStringLiteral(" FROM records r") + condition.sql +
+                             orderOf(columns, order) + QStringLiteral(" LIMIT 1 OFFSET ?"),
+                         condition.values << count - 1);
+    if (!query.next()) {
+        return std::nullopt;
+    }
+    RecordKey key;
+    for (int c = 0; c < columns.size(); ++c) {
+        key.push_back(query.value(c).toLongLong());
+    }
+    return key;
 }
 
 }  // namespace velmora

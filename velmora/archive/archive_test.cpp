@@ -18,9 +18,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 
 #include "archive/archive.h"
+#include "archive/archive_schema.h"
 #include "archive/import_archiving.h"
 #include "record/record_encoder.h"
 #include "support/postgres_server.h"
@@ -103,6 +105,36 @@ class ArchiveCases : public ::testing::TestWithParam<Engine> {
         QSqlDatabase::removeDatabase("behind");
     }
 
+    // A connection of the test's own to the archive's database, to be removed by its name.
+    QSqlDatabase connectionBehind(const QString& name) const {
+        QSqlDatabase db;
+        if (GetParam() == Engine::sqlite) {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(location_.sqliteFile);
+        } else {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            const PostgresArchive& p = location_.postgres;
+            db.setHostName(p.host);
+            db.setPort(p.port);
+            db.setDatabaseName(p.database);
+            db.setUserName(PostgresServer::user);
+        }
+        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+        return db;
+    }
+
+    // The first value a query gives, asked behind the program's back.
+    QString valueBehind(const QString& sql) const {
+        QString value;
+        {
+            QSqlQuery query(connectionBehind("value"));
+            EXPECT_TRUE(query.exec(sql) && query.next()) << sql.toStdString();
+            value = query.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase("value");
+        return value;
+    }
+
     // What the archive holds, to tell whether anything was written to it: the SQLite file's
     // bytes, or every table of the PostgreSQL database with its columns and rows.
     QByteArray contentDigest() const {
@@ -111,7 +143,7 @@ class ArchiveCases : public ::testing::TestWithParam<Engine> {
         }
         QCryptographicHash digest(QCryptographicHash::Sha256);
         {
-            QSqlDatabase db = openBehind("digest");
+            QSqlDatabase db = connectionBehind("digest");
             QSqlQuery columns(db);
             EXPECT_TRUE(columns.exec(
                 "SELECT table_name, column_name, data_type FROM information_schema.columns"
@@ -145,30 +177,12 @@ class ArchiveCases : public ::testing::TestWithParam<Engine> {
         return digest.result();
     }
 
-    // A connection of the test's own to the archive's database, by the name given.
-    QSqlDatabase openBehind(const QString& name) const {
-        if (GetParam() == Engine::sqlite) {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(location_.sqliteFile);
-            EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
-            return db;
-        }
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        const PostgresArchive& p = location_.postgres;
-        db.setHostName(p.host);
-        db.setPort(p.port);
-        db.setDatabaseName(p.database);
-        db.setUserName(p.user);
-        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
-        return db;
-    }
-
     // The rows a query gives, read behind the archive's back: each its values in text, NULL for
     // none.
     QStringList rowsBehind(const QString& sql) const {
         QStringList rows;
         {
-            QSqlDatabase db = openBehind("rows");
+            QSqlDatabase db = connectionBehind("rows");
             QSqlQuery query(db);
             EXPECT_TRUE(query.exec(sql)) << query.lastError().text().toStdString();
             while (query.next()) {
@@ -194,7 +208,7 @@ class ArchiveCases : public ::testing::TestWithParam<Engine> {
 
     // rcparchive on this archive: named by --archive, or configured in velmora.conf; its
     // standard error, then its standard output.
-    int rcparchive(QStringList args, QString& output) const {
+    int rcparchive(QStringList args, QString& output, const QStringList& runAs = {}) const {
         QProcess process;
         if (GetParam() == Engine::sqlite) {
             args.prepend(location_.sqliteFile);
@@ -211,7 +225,11 @@ class ArchiveCases : public ::testing::TestWithParam<Engine> {
             environment.insert("XDG_CONFIG_HOME", path(config));
             process.setProcessEnvironment(environment);
         }
-        process.start(RCPARCHIVE, args);
+        if (runAs.isEmpty()) {
+            process.start(RCPARCHIVE, args);
+        } else {
+            process.start(runAs.front(), runAs.mid(1) << RCPARCHIVE << args);
+        }
         process.waitForFinished(120000);
         // The messages first: what was listed or checked stays at the end.
         output =
@@ -242,7 +260,7 @@ TEST_P(ArchiveCases, TheSameTestInSeveralBackupsIsStoredOnce) {
     EXPECT_EQ(archive.countRecords({}), 6);
     RecordFilter secondTest;
     secondTest.numberPart2 = 1;
-    const auto found = archive.findRecords(secondTest, {}, 0, 10);
+    const auto found = archive.findRecords(secondTest, {}, {}, 10);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].backupName(), "first.rcp");
     const ArchiveCheck check = archive.check();
@@ -256,14 +274,14 @@ TEST_P(ArchiveCases, ABackupKeepsItsFolderAndNamesStoredBeforeStillRead) {
     std::filesystem::create_directory(scratch_.path() / "第二天");
     const QString file = backup("第二天/day.rcp", numbered(0, 2));
     archive.addBackupFile(file);
-    std::vector<ArchivedRecord> found = archive.findRecords({}, {}, 0, 10);
+    std::vector<ArchivedRecord> found = archive.findRecords({}, {}, {}, 10);
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0].backupPath, QFileInfo(file).absoluteFilePath());
     EXPECT_EQ(found[0].backupName(), "day.rcp");
 
     // As an archive of before holds it: the file's name alone.
     execute("UPDATE backups SET name = 'old.rcp'");
-    found = archive.findRecords({}, {}, 0, 10);
+    found = archive.findRecords({}, {}, {}, 10);
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0].backupPath, "old.rcp");
     EXPECT_EQ(found[0].backupName(), "old.rcp");
@@ -309,7 +327,7 @@ TEST_P(ArchiveCases, SearchesFilterAndOrderInTheDatabase) {
 
     struct Search {
         RecordFilter filter;
-        std::vector<int> numbers;  // numberPart2 of what is found, by test voltage
+        std::vector<int> numbers;  // numberPart2 of what is found, the latest first
     };
     const auto filter = [](auto set) {
         RecordFilter f;
@@ -334,15 +352,113 @@ TEST_P(ArchiveCases, SearchesFilterAndOrderInTheDatabase) {
     for (const Search& search : searches) {
         std::vector<int> found;
         for (const ArchivedRecord& r :
-             archive.findRecords(search.filter, {RecordOrderKey::testVoltage, false}, 0, 100)) {
+             archive.findRecords(search.filter, {RecordOrderKey::time, true}, {}, 100)) {
             found.push_back(static_cast<unsigned char>(r.raw[12]));
         }
         EXPECT_EQ(found, search.numbers);
         EXPECT_EQ(archive.countRecords(search.filter), static_cast<qint64>(search.numbers.size()));
     }
-    const auto page = archive.findRecords({}, {RecordOrderKey::time, true}, 1, 2);
+    const auto first = archive.findRecords({}, {RecordOrderKey::time, true}, {}, 1);
+    ASSERT_EQ(first.size(), 1u);
+    const auto page = archive.findRecords({}, {RecordOrderKey::time, true}, first[0].key, 2);
     ASSERT_EQ(page.size(), 2u);
     EXPECT_EQ(static_cast<unsigned char>(page[0].raw[12]), 4);
+}
+
+// Pages read each after the key of the one before, forwards and backwards from either end, and
+// places stepped to far down, give exactly the rows of the whole order, whatever ties its keys
+// have: many tests share a time, a number part, a mode or an outcome (the empty one too).
+TEST_P(ArchiveCases, PagesByKeyGiveExactlyTheRowsOfTheWholeOrder) {
+    std::vector<RecordFields> records = numbered(0, 41);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        records[i].numberPart1 = static_cast<std::uint16_t>(i % 3);
+        records[i].numberPart2 = static_cast<std::uint16_t>(i % 4);
+        records[i].monthDay = static_cast<std::uint16_t>(101 + i % 5);
+        records[i].hour = static_cast<std::uint16_t>(i % 2);
+        records[i].minuteSecond = static_cast<std::uint16_t>(i / 7);  // every record distinct
+        records[i].mode = static_cast<std::uint8_t>(i % 7 == 0);
+        records[i].outcome = static_cast<std::uint8_t>(i % 4 == 3 ? 9 : i % 3);
+    }
+    Archive archive(location_, Archive::Access::createWhenMissing);
+    archive.addBackupFile(backup("ties.rcp", records));
+
+    // The whole order, from the stored values, ties broken by the id.
+    const auto wholeOrder = [&archive](const RecordFilter& filter, const RecordOrder& order) {
+        std::vector<std::pair<std::vector<qint64>, QByteArray>> sorted;
+        ArchivedRecordDecoder decoder;
+        for (const ArchivedRecord& r : archive.findRecords(filter, order, {}, 1000)) {
+            const TypedFields f = typedFields(*decoder.decode(r.raw));
+            const qint64 outcome = f.outcome.value_or(-1);
+            const std::map<RecordOrderKey, std::vector<qint64>> keys = {
+                {RecordOrderKey::number, {f.numberPart1, f.numberPart2, r.id}},
+                {RecordOrderKey::time, {f.testTime, r.id}},
+                {RecordOrderKey::mode, {f.mode, f.testTime, r.id}},
+                {RecordOrderKey::outcome, {outcome, f.testTime, r.id}},
+            };
+            sorted.emplace_back(keys.at(order.key), r.raw);
+        }
+        std::sort(sorted.begin(), sorted.end());
+        if (order.descending) {
+            std::reverse(sorted.begin(), sorted.end());
+        }
+        return sorted;
+    };
+    RecordFilter manual;
+    manual.mode = 1;
+    RecordFilter failed;
+    failed.outcome = 1;
+    for (const RecordFilter& filter : {RecordFilter(), manual, failed}) {
+        for (const RecordOrderKey key : {RecordOrderKey::number, RecordOrderKey::time,
+                                         RecordOrderKey::mode, RecordOrderKey::outcome}) {
+            for (const bool descending : {false, true}) {
+                const RecordOrder order{key, descending};
+                const RecordOrder backwards{key, !descending};
+                const auto whole = wholeOrder(filter, order);
+                const std::string label = "order " + std::to_string(int(key)) +
+                                          (descending ? " descending" : "") + ", " +
+                                          std::to_string(whole.size()) + " records";
+                ASSERT_EQ(static_cast<qint64>(whole.size()), archive.countRecords(filter));
+                // Every page read after the last key of the page before it.
+                const auto pagedThrough = [&](const RecordOrder& pagesOrder, int pageSize) {
+                    std::vector<QByteArray> raws;
+                    RecordKey after;
+                    for (std::size_t pages = 0; pages <= whole.size(); ++pages) {
+                        const auto page = archive.findRecords(filter, pagesOrder, after, pageSize);
+                        for (const ArchivedRecord& r : page) {
+                            raws.push_back(r.raw);
+                        }
+                        if (page.empty()) {
+                            break;
+                        }
+                        after = page.back().key;
+                    }
+                    return raws;
+                };
+                std::vector<QByteArray> expected;
+                for (const auto& entry : whole) {
+                    expected.push_back(entry.second);
+                }
+                for (const int pageSize : {1, 3, 7}) {
+                    EXPECT_EQ(pagedThrough(order, pageSize), expected)
+                        << label << ", pages of " << pageSize;
+                    std::vector<QByteArray> fromTheEnd = pagedThrough(backwards, pageSize);
+                    std::reverse(fromTheEnd.begin(), fromTheEnd.end());
+                    EXPECT_EQ(fromTheEnd, expected)
+                        << label << ", from the end, pages of " << pageSize;
+                }
+                for (std::size_t count = 1; count <= whole.size(); count += 4) {
+                    const auto stepped = archive.keyAfter(filter, order, {}, qint64(count));
+                    ASSERT_TRUE(stepped) << label << ", step " << count;
+                    EXPECT_EQ(*stepped, whole[count - 1].first) << label << ", step " << count;
+                    const auto further = archive.keyAfter(filter, order, *stepped, 2);
+                    EXPECT_EQ(further.has_value(), count + 2 <= whole.size()) << label;
+                    if (further && count + 2 <= whole.size()) {
+                        EXPECT_EQ(*further, whole[count + 1].first) << label << ", step " << count;
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST_P(ArchiveCases, AForeignDatabaseIsNamedAndLeftAlone) {
@@ -455,16 +571,88 @@ TEST_P(ArchiveCases, ANewerArchiveIsRefusedAndNotChanged) {
         Archive(location_, Archive::Access::createWhenMissing)
             .addBackupFile(backup("a.rcp", numbered(0, 2)));
     }
-    execute("UPDATE archive_info SET value = '2' WHERE name = 'schema_version'");
+    const std::string newer = std::to_string(archiveSchemaVersion + 1);
+    execute(QString::fromStdString("UPDATE archive_info SET value = '" + newer +
+                                   "' WHERE name = 'schema_version'"));
     const QByteArray before = contentDigest();
     try {
         Archive archive(location_, Archive::Access::existingOnly);
         FAIL() << "opened an archive of a newer program";
     } catch (const OperatorFailure& failure) {
-        EXPECT_NE(std::string(failure.what()).find("版本是 2"), std::string::npos)
+        EXPECT_NE(std::string(failure.what()).find("版本是 " + newer), std::string::npos)
             << failure.what();
     }
     EXPECT_EQ(contentDigest(), before);
+}
+
+// An archive of the version before (mode and outcome indexed alone, the empty outcome placed as
+// each engine places NULL) is upgraded by the first program that may change it, and read as it
+// is, unchanged, by any that may not.
+TEST_P(ArchiveCases, AnArchiveOfTheVersionBeforeIsUpgradedWhenItMayBeChanged) {
+    std::vector<RecordFields> records = numbered(0, 12);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        records[i].outcome = static_cast<std::uint8_t>(i % 4 == 3 ? 9 : i % 3);
+    }
+    {
+        Archive(location_, Archive::Access::createWhenMissing)
+            .addBackupFile(backup("day.rcp", records));
+    }
+    executeAll({"DROP INDEX records_by_mode", "DROP INDEX records_by_outcome",
+                "CREATE INDEX records_by_mode ON records (mode, id)",
+                "CREATE INDEX records_by_outcome ON records (outcome, id)",
+                "UPDATE archive_info SET value = '1' WHERE name = 'schema_version'"});
+    const QByteArray version1 = contentDigest();
+    const QString outcomeIndex =
+        GetParam() == Engine::sqlite
+            ? "SELECT sql FROM sqlite_master WHERE name = 'records_by_outcome'"
+            : "SELECT indexdef FROM pg_indexes WHERE indexname = 'records_by_outcome'";
+
+    struct Reader {
+        std::string who;
+        QStringList runAs;
+        QString user;
+    };
+    std::vector<Reader> readers;
+    if (GetParam() == Engine::sqlite && geteuid() == 0) {
+        std::filesystem::permissions(scratch_.path(), std::filesystem::perms(0755));
+        readers.push_back(
+            {"nobody", {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"}, {}});
+    } else if (GetParam() == Engine::postgresql) {
+        // One who may only read, and one who may add but not change the tables of another.
+        for (const char* privileges : {"SELECT", "SELECT, INSERT"}) {
+            const std::string role = database_ + "_" + std::to_string(readers.size());
+            ASSERT_TRUE(
+                server_->runSql(database_, "CREATE ROLE " + role + " LOGIN;\nGRANT " + privileges +
+                                               " ON ALL TABLES IN SCHEMA public TO " + role));
+            readers.push_back(
+                {std::string(privileges) + " only", {}, QString::fromStdString(role)});
+        }
+    }
+    QString listed;
+    for (const Reader& reader : readers) {
+        const QString owner = location_.postgres.user;
+        if (!reader.user.isEmpty()) {
+            location_.postgres.user = reader.user;
+        }
+        QString said;
+        EXPECT_EQ(rcparchive({"list"}, said, reader.runAs), 0) << reader.who << said.toStdString();
+        location_.postgres.user = owner;
+        EXPECT_EQ(said.count('\n'), 13) << reader.who << ": " << said.toStdString();
+        EXPECT_EQ(contentDigest(), version1) << reader.who;
+        listed = said.section('\n', 1);  // the archive's name tells the user
+    }
+
+    QString said;
+    EXPECT_EQ(rcparchive({"check"}, said), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains("结构版本：" + QString::number(archiveSchemaVersion)))
+        << said.toStdString();
+    EXPECT_TRUE(said.endsWith("完好\n")) << said.toStdString();
+    EXPECT_TRUE(valueBehind(outcomeIndex).contains("COALESCE"))
+        << valueBehind(outcomeIndex).toStdString();
+    if (!listed.isEmpty()) {
+        EXPECT_EQ(rcparchive({"list"}, said), 0);
+        EXPECT_EQ(said.section('\n', 1), listed);
+    }
 }
 
 // Damage made behind the archive's back, one kind at a time on a sound archive of two backups

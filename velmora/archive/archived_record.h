@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "archive/record_order.h"
 #include "record/test_record.h"
 
 namespace velmora {
@@ -37,6 +38,7 @@ struct ArchivedRecord {
     // The backup file that first brought it, as it was added: its full path, or only its name in
     // an archive made before the folder was kept.
     QString backupPath;
+    RecordKey key;  // its place in the search's order
     // The backup's file name alone, as lists show it.
     QString backupName() const { return QFileInfo(backupPath).fileName(); }
 };

@@ -2,7 +2,8 @@
 # The record archive's speed goals, by hand: generates 313 full backups (1,001,600 tests) with
 # make_bulk_rcp, times `rcparchive add` of 300 of them into a fresh archive, completes the
 # archive to a million records, times `rcparchive merge` of it into an empty archive (hyperfine),
-# runs archive_benchmark on it (adds on SQLite and PostgreSQL, searches) and times
+# runs archive_benchmark on it (adds on SQLite and PostgreSQL, searches), times its full list and
+# archive_window_benchmark (orders, table export) on it, and times
 # velmora-archive's start to its first rows (hyperfine) and its peak memory (/usr/bin/time).
 #
 #   velmora/archive/benchmark-archive.sh [BUILD_DIR]     (default build/default)
@@ -29,6 +30,12 @@ echo "== adds (SQLite and a PostgreSQL server of the benchmark's own) and search
 # The 300 backups into SQLite were timed above, through rcparchive.
 VELMORA_LARGE_ARCHIVE=$archive "$bin/archive_benchmark" \
   --benchmark_filter=-addThreeHundredBackups/SQLite
+
+echo "== rcparchive list --csv of every record"
+hyperfine -r 3 "$bin/rcparchive --archive $archive list --csv >/dev/null"
+
+echo "== the window: every order's first, last and middle rows; the table export of every record"
+VELMORA_LARGE_ARCHIVE=$archive "$bin/archive_window_benchmark" --benchmark_report_aggregates_only
 
 echo "== velmora-archive: start to first rows, peak memory"
 export XDG_DATA_HOME=$work/share XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=offscreen

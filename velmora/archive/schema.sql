@@ -42,12 +42,15 @@ CREATE TABLE records (
     hold_seconds INTEGER NOT NULL
 );
 
--- Every id is last, so that one index serves a filter, its order and the tie-break of a page.
+-- The indexes of the window's filters and orders, and no other: each slows every add. Every id
+-- is last, so that one index serves a filter, its order and the place where a page begins; mode
+-- and outcome are ordered by time within, so that their filters are served in the time order
+-- too. The outcome is indexed as it is ordered, the empty outcome as -1.
 CREATE INDEX records_by_time ON records (test_time, id);
 CREATE INDEX records_by_number ON records (number_part1, number_part2, id);
 CREATE INDEX records_by_second_number ON records (number_part2, id);
-CREATE INDEX records_by_mode ON records (mode, id);
-CREATE INDEX records_by_outcome ON records (outcome, id);
+CREATE INDEX records_by_mode ON records (mode, test_time, id);
+CREATE INDEX records_by_outcome ON records ((COALESCE(outcome, -1)), test_time, id);
 
 -- Which records a backup held, at which position of its record list (from 1).
 CREATE TABLE backup_records (

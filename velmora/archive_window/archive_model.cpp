@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 #include "archive_window/record_table.h"
@@ -13,6 +15,10 @@ namespace {
 
 constexpr int pageSize = 200;
 constexpr std::size_t pagesKept = 16;
+
+// The orders of the first columns, by column; the other columns have no index to be sorted by.
+const RecordOrderKey orderedColumns[] = {RecordOrderKey::number, RecordOrderKey::time,
+                                         RecordOrderKey::mode, RecordOrderKey::outcome};
 
 }  // namespace
 
@@ -27,6 +33,7 @@ void ArchiveModel::setFilter(const RecordFilter& filter) {
 void ArchiveModel::refresh() {
     beginResetModel();
     pages_.clear();
+    keys_.clear();
     recount();
     endResetModel();
 }
@@ -66,33 +73,7 @@ const ArchiveModel::Row* ArchiveModel::rowAt(int row) const {
     if (cached != pages_.end()) {
         pages_.splice(pages_.begin(), pages_, cached);
     } else {
-        Page page;
-        try {
-            for (const ArchivedRecord& archived :
-                 archive_.findRecords(filter_, order_, qint64(number) * pageSize, pageSize)) {
-                Row shown;
-                shown.record = decoder_.decode(archived.raw);
-                if (shown.record) {
-                    for (const std::string& text : detailTexts(*shown.record)) {
-                        shown.texts << QString::fromStdString(text);
-                    }
-                } else {
-                    // Bytes that no longer decode are shown as they are.
-                    shown.texts << QString::fromLatin1(archived.raw.toHex(' '));
-                    while (shown.texts.size() < columns - 1) {
-                        shown.texts << QString();
-                    }
-                }
-                shown.texts << archived.backupName();
-                shown.backupPath = QDir::toNativeSeparators(archived.backupPath);
-                page.push_back(std::move(shown));
-            }
-        } catch (const OperatorFailure& failure) {
-            // A lost connection leaves the rows empty rather than ending the program.
-            answered_ = false;
-            emit archiveFailed(QString::fromUtf8(failure.what()));
-        }
-        pages_.emplace_front(number, std::move(page));
+        pages_.emplace_front(number, fetchPage(number));
         if (pages_.size() > pagesKept) {
             pages_.pop_back();
         }
@@ -100,6 +81,87 @@ const ArchiveModel::Row* ArchiveModel::rowAt(int row) const {
     const Page& page = pages_.front().second;
     const auto within = static_cast<std::size_t>(row % pageSize);
     return within < page.size() ? &page[within] : nullptr;
+}
+
+ArchiveModel::Page ArchiveModel::fetchPage(int number) const {
+    Page page;
+    try {
+        const qint64 first = qint64(number) * pageSize;
+        const qint64 end = std::min<qint64>(first + pageSize, matching_);
+        const std::vector<ArchivedRecord> records = readRows(first, end);
+        // Only a whole page marks where it lies: a short one means the archive changed since
+        // it was counted.
+        if (!records.empty() && std::ssize(records) == end - first) {
+            keys_[first] = records.front().key;
+            keys_[end - 1] = records.back().key;
+        }
+        for (const ArchivedRecord& archived : records) {
+            Row shown;
+            shown.record = decoder_.decode(archived.raw);
+            if (shown.record) {
+                for (const std::string& text : detailTexts(*shown.record)) {
+                    shown.texts << QString::fromStdString(text);
+                }
+            } else {
+                // Bytes that no longer decode are shown as they are.
+                shown.texts << QString::fromLatin1(archived.raw.toHex(' '));
+                while (shown.texts.size() < columns - 1) {
+                    shown.texts << QString();
+                }
+            }
+            shown.texts << archived.backupName();
+            shown.backupPath = QDir::toNativeSeparators(archived.backupPath);
+            page.push_back(std::move(shown));
+        }
+    } catch (const OperatorFailure& failure) {
+        // A lost connection leaves the rows empty rather than ending the program.
+        answered_ = false;
+        emit archiveFailed(QString::fromUtf8(failure.what()));
+    }
+    return page;
+}
+
+// Rows first to end (not included), read from the nearer of the known rows around them: after
+// the row before them in the table's order, or backwards from the row after them, an end of the
+// table counting as known. A jump far from both (the scroll bar dragged to the middle) steps
+// through the order's index to the row next to it; dragged to the end, it reads the last rows
+// at once.
+std::vector<ArchivedRecord> ArchiveModel::readRows(qint64 first, qint64 end) const {
+    qint64 before = -1;  // the row before the table's first
+    RecordKey beforeKey;
+    if (auto known = keys_.upper_bound(first - 1); known != keys_.begin()) {
+        --known;
+        before = known->first;
+        beforeKey = known->second;
+    }
+    qint64 after = matching_;  // the row after the table's last
+    RecordKey afterKey;
+    if (auto known = keys_.lower_bound(end); known != keys_.end()) {
+        after = known->first;
+        afterKey = known->second;
+    }
+    if (first - 1 - before <= after - end) {
+        if (before < first - 1) {
+            const auto stepped = archive_.keyAfter(filter_, order_, beforeKey, first - 1 - before);
+            if (!stepped) {
+                return {};
+            }
+            beforeKey = *stepped;
+        }
+        return archive_.findRecords(filter_, order_, beforeKey, static_cast<int>(end - first));
+    }
+    const RecordOrder backwards{order_.key, !order_.descending};
+    if (after > end) {
+        const auto stepped = archive_.keyAfter(filter_, backwards, afterKey, after - end);
+        if (!stepped) {
+            return {};
+        }
+        afterKey = *stepped;
+    }
+    std::vector<ArchivedRecord> records =
+        archive_.findRecords(filter_, backwards, afterKey, static_cast<int>(end - first));
+    std::reverse(records.begin(), records.end());
+    return records;
 }
 
 std::optional<TestRecord> ArchiveModel::record(int row) const {
@@ -145,17 +207,30 @@ QVariant ArchiveModel::headerData(int section, Qt::Orientation orientation, int 
     return QString::fromStdString(recordTableColumns()[static_cast<std::size_t>(section)].name);
 }
 
+bool ArchiveModel::sortable(int column) {
+    return column >= 0 && column < std::ssize(orderedColumns);
+}
+
 void ArchiveModel::sort(int column, Qt::SortOrder order) {
-    if (column < 0 || column >= columns) {
+    if (!sortable(column)) {
         return;
     }
-    // The columns stand in the order of the keys.
-    const RecordOrder wanted{static_cast<RecordOrderKey>(column), order == Qt::DescendingOrder};
+    const RecordOrder wanted{orderedColumns[column], order == Qt::DescendingOrder};
     if (wanted.key == order_.key && wanted.descending == order_.descending) {
         return;
     }
     order_ = wanted;
     refresh();
+}
+
+int ArchiveModel::sortColumn() const {
+    return static_cast<int>(
+        std::find(std::begin(orderedColumns), std::end(orderedColumns), order_.key) -
+        std::begin(orderedColumns));
+}
+
+Qt::SortOrder ArchiveModel::sortOrder() const {
+    return order_.descending ? Qt::DescendingOrder : Qt::AscendingOrder;
 }
 
 }  // namespace velmora

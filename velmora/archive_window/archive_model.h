@@ -16,8 +16,9 @@
 namespace velmora {
 
 // The archive's records that match a filter, as a table that fetches its rows a page at a time
-// when they are asked for (scrolled into view). Counts and order come from the database. It
-// holds no row until its first refresh (or filter).
+// when they are asked for (scrolled into view). Counts and order come from the database; a page
+// is read after the key of a row next to it, never by counting the rows before it. It holds no
+// row until its first refresh (or filter).
 class ArchiveModel final : public QAbstractTableModel {
     Q_OBJECT
 
@@ -45,7 +46,11 @@ class ArchiveModel final : public QAbstractTableModel {
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // Only the columns whose order an index serves: number, time, mode and outcome.
+    static bool sortable(int column);
     void sort(int column, Qt::SortOrder order) override;
+    int sortColumn() const;
+    Qt::SortOrder sortOrder() const;
 
   signals:
     // The archive could not be read (a lost connection, a vanished file): the table is left
@@ -60,6 +65,8 @@ class ArchiveModel final : public QAbstractTableModel {
     };
     using Page = std::vector<Row>;
     const Row* rowAt(int row) const;
+    Page fetchPage(int number) const;
+    std::vector<ArchivedRecord> readRows(qint64 first, qint64 end) const;
     void recount();
 
     Archive& archive_;
@@ -71,6 +78,8 @@ class ArchiveModel final : public QAbstractTableModel {
     mutable ArchivedRecordDecoder decoder_;
     // The pages fetched last, the most recent first; older ones are dropped.
     mutable std::list<std::pair<int, Page>> pages_;
+    // The keys of the rows next to which a page can be read: the first and last of each page read.
+    mutable std::map<qint64, RecordKey> keys_;
 };
 
 }  // namespace velmora

@@ -22,6 +22,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 
 #include "archive/archive.h"
 #include "archive/archive_merge.h"
@@ -45,6 +47,7 @@ const QString otherArchiveFilter = QStringLiteral(
     "试验记录档案(*.sqlite)|*.sqlite|团队档案的配置文件(*.conf)|*.conf|所有文件(*)|*");
 const QString tableFileFilter = QStringLiteral("CSV 表格(*.csv)|*.csv|Excel 工作簿(*.xlsx)|*.xlsx");
 const QString nothingSelected = QStringLiteral("未选择要导出的试验记录！");
+constexpr int tableRowsBetweenEvents = 256;
 
 // Retries of an archive that cannot be reached: soon at first, then less often, as each try of
 // an unreachable server can hold the window for its connection's time-out.
@@ -153,8 +156,15 @@ void ArchiveWindow::buildControls() {
     table_->horizontalHeader()->setStretchLastSection(true);
     // Columns as wide as the first rows' texts; the rest of a million rows is not measured.
     table_->horizontalHeader()->setResizeContentsPrecision(50);
-    table_->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
+    QHeaderView* header = table_->horizontalHeader();
+    header->setSortIndicator(1, Qt::DescendingOrder);
     table_->setSortingEnabled(true);
+    // A click on a column that no index orders leaves the order as it was.
+    connect(header, &QHeaderView::sortIndicatorChanged, this, [this, header](int column) {
+        if (model_ && !ArchiveModel::sortable(column)) {
+            header->setSortIndicator(model_->sortColumn(), model_->sortOrder());
+        }
+    });
     connect(table_, &QTableView::doubleClicked, this, &ArchiveWindow::viewSelected);
     layout->addWidget(table_, 1);
 
@@ -596,18 +606,52 @@ void ArchiveWindow::exportTable() {
     }
     try {
         const std::unique_ptr<TableFile> table = tableFileFor(*path);
-        const auto& columns = recordTableColumns();
-        table->header({columns.begin(), columns.end()});
-        for (const int row : rows) {
-            table->row(model_->rowCells(row));
+        if (!writeTable(*table, rows)) {
+            toolkit_.showNotice(this, QStringLiteral("已取消：表格没有保存。"));
+            return;
         }
-        table->finish();
         toolkit_.showNotice(this, QStringLiteral("表格已保存：%1（%2 条记录）")
                                       .arg(QDir::toNativeSeparators(*path))
                                       .arg(rows.size()));
     } catch (const OperatorFailure& failure) {
         toolkit_.showNotice(this, text(failure));
+        if (model_ && !model_->answered()) {
+            archiveLost(text(failure));
+        }
     }
+}
+
+bool ArchiveWindow::writeTable(TableFile& table, const std::vector<int>& rows) {
+    // The progress lets the window answer; a lost archive is found here, not by the window.
+    const QScopedValueRollback exporting(adding_, true);
+    const auto& columns = recordTableColumns();
+    table.header({columns.begin(), columns.end()});
+    const int total = static_cast<int>(rows.size());
+    // The rows, then the file's completion as one step more.
+    const std::unique_ptr<ProgressBox> progress =
+        toolkit_.showProgress(this, QStringLiteral("正在导出表格…"), total + 1);
+    for (int done = 0; done < total; ++done) {
+        // The window answers between pages of rows, however many there are.
+        if (done % tableRowsBetweenEvents == 0 && !progress->advance(done)) {
+            return false;
+        }
+        table.row(model_->rowCells(rows[static_cast<std::size_t>(done)]));
+    }
+    if (!model_->answered()) {
+        throw OperatorFailure("无法读取试验记录档案，表格没有保存。");
+    }
+    if (!progress->advance(total)) {
+        return false;
+    }
+    // A workbook is compressed as it is completed, for seconds with a million rows: the window
+    // answers meanwhile. The completion cannot be stopped; a cancel then goes unanswered.
+    std::future<void> finishing = std::async(std::launch::async, [&table] { table.finish(); });
+    while (finishing.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready &&
+           progress->advance(total)) {
+    }
+    finishing.get();
+    progress->advance(total + 1);
+    return true;
 }
 
 void ArchiveWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -25,6 +25,7 @@ namespace velmora {
 
 class Archive;
 class ArchiveModel;
+class TableFile;
 class Toolkit;
 
 // The window "试验记录档案" of velmora-archive: adds backup files to the record archive, finds
@@ -69,6 +70,9 @@ class ArchiveWindow final : public QWidget {
     void showCounts();
     // The table and the counts again after an add or a merge.
     void showAddedRecords(bool wasEmpty);
+    // Writes and completes the table, telling the progress; false when the operator cancelled
+    // (the table then left unfinished).
+    bool writeTable(TableFile& table, const std::vector<int>& rows);
     std::vector<int> selectedRows() const;
 
     Toolkit& toolkit_;

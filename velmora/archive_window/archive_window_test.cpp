@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -288,6 +289,46 @@ TEST_F(ArchiveWindowTest, MergesAnotherArchiveAndSkipsWhatItHoldsAlready) {
     EXPECT_EQ(counts(), "共 36 条记录，显示 36 条");
 }
 
+// The table export tells its progress to the end, and a cancelled one leaves no file of either
+// kind.
+TEST_F(ArchiveWindowTest, ATableExportShowsItsProgressAndACancelLeavesNoFile) {
+    toolkit_.filesChoices.push_back({SAMPLE_BACKUP});
+    click("添加备份文件…");
+    selectAll();
+    toolkit_.saveChoices.push_back(inScratch("table.csv"));
+    click("导出表格…");
+    EXPECT_EQ(toolkit_.progressLabels, QStringList({"正在导出表格…"}));
+    ASSERT_FALSE(toolkit_.progressSteps.empty());
+    EXPECT_EQ(toolkit_.progressSteps.front(), 0);
+    EXPECT_EQ(toolkit_.progressSteps.back(), 37) << "the rows, then the file completed";
+
+    toolkit_.cancelProgressAt = 36;
+    for (const char* name : {"cancelled.csv", "cancelled.xlsx"}) {
+        toolkit_.saveChoices.push_back(inScratch(name));
+        click("导出表格…");
+        EXPECT_EQ(toolkit_.notices.last(), "已取消：表格没有保存。");
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(scratch_.path())) {
+        EXPECT_EQ(entry.path().filename().string().find("cancelled"), std::string::npos)
+            << entry.path();
+    }
+}
+
+// Only the columns an index orders can be sorted: a click on another leaves the order.
+TEST_F(ArchiveWindowTest, OnlyTheIndexedColumnsAreSorted) {
+    toolkit_.filesChoices.push_back({SAMPLE_BACKUP});
+    click("添加备份文件…");
+    auto* header = window_.findChild<QTableView*>()->horizontalHeader();
+    const QString newest = window_.model()->rowTexts(0).join('|');
+    header->setSortIndicator(4, Qt::AscendingOrder);  // 谐振频率
+    EXPECT_EQ(header->sortIndicatorSection(), 1);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(window_.model()->rowTexts(0).join('|'), newest);
+    header->setSortIndicator(0, Qt::AscendingOrder);  // 记录编号
+    EXPECT_EQ(header->sortIndicatorSection(), 0);
+    EXPECT_EQ(window_.model()->rowTexts(0).value(0), "001-101");
+}
+
 TEST_F(ArchiveWindowTest, NothingSelectedIsSaidAndNoOfficeStarts) {
     click("导出试验报告");
     click("导出表格…");
@@ -296,6 +337,60 @@ TEST_F(ArchiveWindowTest, NothingSelectedIsSaidAndNoOfficeStarts) {
     EXPECT_EQ(office_.started, 0);
     click("查看");
     EXPECT_EQ(toolkit_.notices.last(), "请先选择一条记录!");
+}
+
+// Rows visited in any order (the scroll bar dragged to the end, to the middle, back to the top)
+// are the rows a model read from the top shows, for every order and its ties: the pages are read
+// after, before or stepped to from whichever known row lies nearest.
+TEST(ArchiveModelTest, RowsReachedInAnyOrderAreTheRowsReadFromTheTop) {
+    testing::ScratchFolder scratch;
+    std::vector<RecordFields> records(1000);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        records[i].numberPart1 = static_cast<std::uint16_t>(i % 7);
+        records[i].numberPart2 = static_cast<std::uint16_t>(i / 7);
+        records[i].hour = static_cast<std::uint16_t>(i % 3);
+        records[i].mode = static_cast<std::uint8_t>(i % 5 == 0);
+        records[i].outcome = static_cast<std::uint8_t>(i % 11 == 0 ? 9 : i % 3);
+    }
+    const auto file = scratch.path() / "many.rcp";
+    const auto bytes = backupFileBytes(records);
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    Archive archive(
+        ArchiveLocation::sqlite(QString::fromStdString((scratch.path() / "a.sqlite").string())),
+        Archive::Access::createWhenMissing);
+    archive.addBackupFile(QString::fromStdString(file.string()));
+
+    // Rows in pages of the model's, visited far apart and then all around them.
+    const std::vector<int> visits[] = {
+        {999, 250, 650, 0, 450}, {450, 999, 0, 650, 250}, {0, 650, 250, 999, 450}};
+    for (int column = 0; column < ArchiveModel::columns; ++column) {
+        if (!ArchiveModel::sortable(column)) {
+            continue;
+        }
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            ArchiveModel fromTheTop(archive);
+            fromTheTop.sort(column, order);
+            ASSERT_EQ(fromTheTop.rowCount(), 1000);
+            std::vector<QStringList> expected;
+            for (int row = 0; row < fromTheTop.rowCount(); ++row) {
+                expected.push_back(fromTheTop.rowTexts(row));
+            }
+            for (const std::vector<int>& visit : visits) {
+                ArchiveModel jumping(archive);
+                jumping.sort(column, order);
+                for (const int row : visit) {
+                    EXPECT_EQ(jumping.rowTexts(row), expected[std::size_t(row)])
+                        << "column " << column << ", order " << order << ", row " << row;
+                }
+                for (int row = jumping.rowCount() - 1; row >= 0; --row) {
+                    ASSERT_EQ(jumping.rowTexts(row), expected[std::size_t(row)])
+                        << "column " << column << ", order " << order << ", row " << row;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

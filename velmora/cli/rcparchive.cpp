@@ -275,9 +275,9 @@ int listRecords(Archive& archive, const Arguments& arguments, std::ostream& out)
         }
         out << "\r\n";
     }
-    for (qint64 offset = 0;; offset += page) {
+    for (RecordKey after;;) {
         const std::vector<ArchivedRecord> records =
-            archive.findRecords(arguments.filter, {}, offset, page);
+            archive.findRecords(arguments.filter, {}, after, page);
         for (const ArchivedRecord& archived : records) {
             const std::optional<TestRecord> record = decoder.decode(archived.raw);
             if (!record) {
@@ -296,6 +296,7 @@ int listRecords(Archive& archive, const Arguments& arguments, std::ostream& out)
         if (records.size() < page) {
             return archiveOk;
         }
+        after = records.back().key;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QWidget>
 
 #include <algorithm>
@@ -27,6 +28,24 @@ QMessageBox::StandardButton showBox(QWidget* parent, const QString& prompt,
     box.setDetailedText(details);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
+
+class QtProgressBox final : public ProgressBox {
+  public:
+    QtProgressBox(QWidget* parent, const QString& label, int total)
+        : dialog_(label, QStringLiteral("取消"), 0, total, parent) {
+        dialog_.setWindowModality(Qt::WindowModal);
+        dialog_.setMinimumDuration(500);
+        dialog_.setValue(0);
+    }
+    bool advance(int done) override {
+        dialog_.setValue(done);
+        QCoreApplication::processEvents();
+        return !dialog_.wasCanceled();
+    }
+
+  private:
+    QProgressDialog dialog_;
+};
 
 }  // namespace
 
@@ -74,6 +93,11 @@ std::optional<QString> QtToolkit::chooseFileToSave(QWidget* parent, const QStrin
         return std::nullopt;
     }
     return file;
+}
+
+std::unique_ptr<ProgressBox> QtToolkit::showProgress(QWidget* parent, const QString& label,
+                                                     int total) {
+    return std::make_unique<QtProgressBox>(parent, label, total);
 }
 
 bool QtToolkit::printWindowImage(QWidget& window) {

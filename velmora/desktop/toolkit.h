@@ -4,11 +4,22 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
 
 namespace velmora {
+
+// The progress of a long command, in a box modal to its window with a cancel button; a command
+// that ends in a moment shows none. Closed when destroyed.
+class ProgressBox {
+  public:
+    virtual ~ProgressBox() = default;
+    // Shows that `done` steps are done and lets the window answer its events meanwhile; false
+    // once the operator has cancelled.
+    virtual bool advance(int done) = 0;
+};
 
 // Everything of Velmora that reaches outside its own windows: modal boxes, the file dialog,
 // the printer, the desktop's opener and ending the program. Windows take it
@@ -32,6 +43,9 @@ class Toolkit {
     // File-save dialog with the filter written as for opening; it asks before replacing a file.
     // Nothing when cancelled.
     virtual std::optional<QString> chooseFileToSave(QWidget* parent, const QString& filter) = 0;
+    // The progress box of a command of `total` steps, labelled `label`.
+    virtual std::unique_ptr<ProgressBox> showProgress(QWidget* parent, const QString& label,
+                                                      int total) = 0;
     // Prints an image of the window on the default printer; hidden controls are not printed.
     // False when nothing was printed (for example when there is no printer).
     virtual bool printWindowImage(QWidget& window) = 0;
