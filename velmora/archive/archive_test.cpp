@@ -823,7 +823,8 @@ TEST_P(ArchiveCases, TypedColumnsHoldTheDecodedValuesToTheirExtremes) {
               "655351299999999 999 999 1 NULL 65535 65535 65535 65535 65535 65535 239923635\n"
               "0 0 0 1 2 0 0 0 0 0 0 0");
     std::vector<QByteArray> stored;
-    for (const ArchivedRecord& r : archive.findRecords({}, {RecordOrderKey::number, false}, 0, 9)) {
+    for (const ArchivedRecord& r :
+         archive.findRecords({}, {RecordOrderKey::number, false}, {}, 9)) {
         stored.push_back(r.raw);
     }
     std::vector<QByteArray> written;
