@@ -371,6 +371,7 @@ TEST(ArchiveModelTest, RowsReachedInAnyOrderAreTheRowsReadFromTheTop) {
         }
         for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
             ArchiveModel fromTheTop(archive);
+            fromTheTop.refresh();
             fromTheTop.sort(column, order);
             ASSERT_EQ(fromTheTop.rowCount(), 1000);
             std::vector<QStringList> expected;
@@ -379,6 +380,7 @@ TEST(ArchiveModelTest, RowsReachedInAnyOrderAreTheRowsReadFromTheTop) {
             }
             for (const std::vector<int>& visit : visits) {
                 ArchiveModel jumping(archive);
+                jumping.refresh();
                 jumping.sort(column, order);
                 for (const int row : visit) {
                     EXPECT_EQ(jumping.rowTexts(row), expected[std::size_t(row)])
