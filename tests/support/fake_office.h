@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "office/office_automation.h"
+#include "office/step_by_step_office.h"
 #include "support/scratch_folder.h"
 
 namespace velmora::testing {
@@ -35,7 +35,7 @@ struct OfficeLog {
 
 // A word processor that saves a copy of the opened document with the typed texts after it, one
 // per line: the bookmarks of a Word template survive, and the texts can be found.
-class FakeOffice final : public OfficeAutomation {
+class FakeOffice final : public StepByStepOffice {
   public:
     explicit FakeOffice(OfficeLog& log) : log_(log) {
         ++log_.started;

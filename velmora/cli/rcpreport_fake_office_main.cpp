@@ -27,7 +27,7 @@ void logLine(const std::string& line) {
     }
 }
 
-class ScriptedOffice final : public velmora::OfficeAutomation {
+class ScriptedOffice final : public velmora::StepByStepOffice {
   public:
     ScriptedOffice() { logLine("start"); }
     ~ScriptedOffice() override { logLine("end"); }

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -58,15 +59,23 @@ std::string fileText(const fs::path& file) {
 }
 
 // Offices whose profile lies under the text: only their environment names it.
-int processesMentioning(const std::string& text) {
-    int found = 0;
+std::vector<pid_t> officesMentioning(const std::string& text) {
+    std::vector<pid_t> found;
     for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
         const std::string line = fileText(entry.path() / "cmdline");
         const std::string variables = fileText(entry.path() / "environ");
-        found += variables.find("UserInstallation=file://" + text) != std::string::npos &&
-                 line.find("soffice") != std::string::npos;
+        if (name.find_first_not_of("0123456789") == std::string::npos &&
+            variables.find("UserInstallation=file://" + text) != std::string::npos &&
+            line.find("soffice") != std::string::npos) {
+            found.push_back(std::stoi(name));
+        }
     }
     return found;
+}
+
+int processesMentioning(const std::string& text) {
+    return static_cast<int>(officesMentioning(text).size());
 }
 
 // The office pipes in /tmp that nothing listens on any more: an office killed before its export
@@ -173,6 +182,35 @@ TEST(RcpreportWithLibreOffice, WritesThreeReportsAndTheirPdfsInOneRun) {
     EXPECT_EQ(output, expected.str());
 }
 
+// The sample's reports, read back, hold to the byte the texts of the reports the office wrote
+// when it was driven one step at a time through its pipe, recorded in the test's data.
+TEST(RcpreportWithLibreOffice, SampleReportsReadBackAsTheStepByStepFillWroteThem) {
+    std::map<std::string, std::string> recorded;
+    {
+        std::istringstream lines(fileText(SAMPLE_REPORTS));
+        std::string* text = nullptr;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with("== ")) {
+                text = &recorded[line.substr(3)];
+            } else if (text != nullptr) {
+                *text += line + "\n";
+            }
+        }
+    }
+    ASSERT_EQ(recorded.size(), 36u);
+    testing::ScratchFolder scratch;
+    const std::string written = commandOutput(
+        "XDG_CACHE_HOME='" + (scratch.path() / "cache").string() + "' '" RCPREPORT "' -o '" +
+        (scratch.path() / "reports").string() + "' '" SAMPLE_BACKUP "'");
+    std::istringstream paths(written);
+    int reports = 0;
+    for (std::string path; std::getline(paths, path); ++reports) {
+        const std::string name = fs::path(path).filename().string();
+        EXPECT_EQ(commandOutput("antiword -m UTF-8.txt '" + path + "'"), recorded[name]) << name;
+    }
+    EXPECT_EQ(reports, 36);
+}
+
 // Over a full backup the office is ended and started anew whenever its memory passes the limit;
 // here every office has passed it after one report. Each report is still whole and holds its own
 // record, each new office starts from the profile the first one kept, and none is left running.
@@ -235,7 +273,8 @@ TEST(RcpreportWithLibreOffice, KilledAtRandomMomentsLeavesOnlyFinishedReports) {
         const pid_t run = fork();
         if (run == 0) {
             execl("/bin/sh", "sh", "-c",
-                  ("exec " + rcpreportCommand(scratch, folder.string(), "1-4") + " >/dev/null 2>&1")
+                  ("exec env " + rcpreportCommand(scratch, folder.string(), "1-4") +
+                   " >/dev/null 2>&1")
                       .c_str(),
                   nullptr);
             _exit(127);
@@ -264,6 +303,48 @@ TEST(RcpreportWithLibreOffice, KilledAtRandomMomentsLeavesOnlyFinishedReports) {
         if (!deadBefore.contains(pipe)) {
             fs::remove(pipe);
         }
+    }
+}
+
+// An office killed while it fills a report: that record is told as failed and nothing of its
+// report is left, and the run goes on with a new office.
+TEST(RcpreportWithLibreOffice, OfficeKilledWhileItFillsAReportLeavesNothingOfThatReport) {
+    testing::ScratchFolder scratch;
+    const fs::path folder = scratch.path() / "reports";
+    const fs::path told = scratch.path() / "told";
+    const std::string command = "exec env XDG_CACHE_HOME='" + (scratch.path() / "cache").string() +
+                                "' '" RCPREPORT "' -o '" + folder.string() +
+                                "' '" SAMPLE_BACKUP "' 1-12 >/dev/null 2>'" + told.string() + "'";
+    const pid_t run = fork();
+    if (run == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
+        _exit(127);
+    }
+    // Once the first report is there, the office goes straight on to fill the next.
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    const auto anyReport = [&folder] {
+        std::error_code ignored;
+        return fs::directory_iterator(folder, ignored) != fs::directory_iterator();
+    };
+    while (!anyReport() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    const std::vector<pid_t> offices = officesMentioning(scratch.path().string());
+    ASSERT_EQ(offices.size(), 1u) << "no office filled a report";
+    testing::signalProcess(offices.front(), SIGKILL);
+
+    const int status = testing::awaitChild(run, 120s);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, batchSomeFailed) << fileText(told);
+    int reports = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        EXPECT_TRUE(isVerifiedReport(entry.path())) << entry.path();
+        ++reports;
+    }
+    EXPECT_EQ(reports, 11);
+    EXPECT_EQ(processesMentioning(scratch.path().string()), 0);
+    // Of the killed office's export nothing is left beside the profile kept for later ones.
+    for (const auto& entry : fs::directory_iterator(scratch.path() / "cache" / "velmora")) {
+        EXPECT_TRUE(entry.path().filename().string().starts_with("libreoffice-")) << entry.path();
     }
 }
 

@@ -102,31 +102,19 @@ void awaitNoProcessMentioning(const std::string& text, std::chrono::seconds pati
     }
 }
 
-// The office of an export, stopped (as a hung process is) when the export reaches a bookmark.
+// The office of an export, stopped (as a hung process is) as the export asks it for the report.
 class OfficeThatHangs final : public OfficeAutomation {
   public:
-    OfficeThatHangs(std::unique_ptr<OfficeAutomation> office, std::string atBookmark,
-                    std::string processMention)
-        : office_(std::move(office)),
-          atBookmark_(std::move(atBookmark)),
-          processMention_(std::move(processMention)) {}
+    OfficeThatHangs(std::unique_ptr<OfficeAutomation> office, std::string processMention)
+        : office_(std::move(office)), processMention_(std::move(processMention)) {}
 
     std::string saveFolder() const override { return office_->saveFolder(); }
-    void openDocument(const std::string& path) override { office_->openDocument(path); }
-    void goToBookmark(const std::string& name) override {
-        if (name == atBookmark_) {
-            for (const std::string& process : processesMentioning(processMention_)) {
-                testing::signalProcess(std::stoi(process), SIGSTOP);
-            }
+    void fillTemplate(const std::string& templatePath, const std::vector<BookmarkText>& texts,
+                      const std::string& wordPath, const std::string& pdfPath) override {
+        for (const std::string& process : processesMentioning(processMention_)) {
+            testing::signalProcess(std::stoi(process), SIGSTOP);
         }
-        office_->goToBookmark(name);
-    }
-    void typeText(const std::string& text) override { office_->typeText(text); }
-    void saveFirstDocumentAs(const std::string& path) override {
-        office_->saveFirstDocumentAs(path);
-    }
-    void saveFirstDocumentAsPdf(const std::string& path) override {
-        office_->saveFirstDocumentAsPdf(path);
+        office_->fillTemplate(templatePath, texts, wordPath, pdfPath);
     }
     void closeDocuments() override { office_->closeDocuments(); }
     void quit() override { office_->quit(); }
@@ -136,7 +124,6 @@ class OfficeThatHangs final : public OfficeAutomation {
 
   private:
     std::unique_ptr<OfficeAutomation> office_;
-    std::string atBookmark_;
     std::string processMention_;
 };
 
@@ -273,30 +260,6 @@ TEST_F(LibreOfficeExport, TypingReplacesWhatABookmarkHoldsAndFillsAnEmptyOneInPl
     expectNoOfficeLeft();
 }
 
-// Typing twice at one place, as a word processor's user would: the second text follows the first.
-TEST_F(LibreOfficeExport, TextTypedAgainWithoutMovingStandsBehindTheFirst) {
-    std::filesystem::copy_file(TEST_TEMPLATES "/bookmarks-over-text.doc", templateFile(),
-                               std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::create_directories(temp());
-    const std::filesystem::path saved = temp() / "typed.doc";
-    {
-        const std::unique_ptr<OfficeAutomation> office = startOffice();
-        office->openDocument(templateFile().string());
-        office->goToBookmark("sybh");  // over old text
-        office->typeText("AB");
-        office->typeText("CD");
-        office->goToBookmark("syfs");  // a point, typed at with nothing first
-        office->typeText("");
-        office->typeText("QQ");
-        office->saveFirstDocumentAs(saved.string());
-        office->quit();
-    }
-    const std::string text = commandOutput("catdoc -d utf-8 '" + saved.string() + "'");
-    EXPECT_THAT(text, HasSubstr("编号[ABCD]"));
-    EXPECT_THAT(text, HasSubstr("syfsQQ"));
-    expectNoOfficeLeft();
-}
-
 TEST_F(LibreOfficeExport, BookmarkMissingFromTheTemplateIsNamedBeforeAnyOfficeStarts) {
     renameBookmark("syfs", "syfx");
     exportRow();
@@ -340,7 +303,7 @@ TEST_F(LibreOfficeExport, BookmarksAreFoundWithoutRegardToCase) {
 
 TEST_F(LibreOfficeExport, OfficeThatStopsAnsweringIsKilledAndTold) {
     startOffice = [this] {
-        return std::make_unique<OfficeThatHangs>(startLibreOfficePlugin(10s), "xzpl",
+        return std::make_unique<OfficeThatHangs>(startLibreOfficePlugin(10s),
                                                  scratch.path().string());
     };
     exportRow();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "system/operator_failure.h"
 
@@ -17,10 +18,15 @@ class OfficeFailure : public OperatorFailure {
     using OperatorFailure::OperatorFailure;
 };
 
+// A text to be typed at a bookmark of a template.
+struct BookmarkText {
+    std::string bookmark;
+    std::string text;
+};
+
 // One word-processor instance, started when it is created and alive for one export or for a
-// run of several. Texts and
-// paths are UTF-8. Every operation throws OfficeFailure when it cannot be done; destroying the
-// object always ends the instance, whether quit() ran or not.
+// run of several. Texts and paths are UTF-8. Every operation throws OfficeFailure when it cannot
+// be done; destroying the object always ends the instance, whether quit() ran or not.
 class OfficeAutomation {
   public:
     virtual ~OfficeAutomation() = default;
@@ -29,16 +35,13 @@ class OfficeAutomation {
     // before they are given their names: the word processor's own files (temporary copies,
     // locks) never reach the report folder. It goes with the instance.
     virtual std::string saveFolder() const = 0;
-    // Opens a document; it becomes the active one.
-    virtual void openDocument(const std::string& path) = 0;
-    // Puts the selection at the named bookmark of the active document.
-    virtual void goToBookmark(const std::string& name) = 0;
-    // Types text at the selection, replacing what the selection holds.
-    virtual void typeText(const std::string& text) = 0;
-    // Saves the first open document as a new Word 97 file.
-    virtual void saveFirstDocumentAs(const std::string& path) = 0;
-    // Writes the first open document as a PDF file, through the word processor's own export.
-    virtual void saveFirstDocumentAsPdf(const std::string& path) = 0;
+    // Opens the template, types the texts at their bookmarks in the order given (each over what
+    // its bookmark holds) and saves the result as a new Word 97 file, and as a PDF file too
+    // when a PDF path is given. The template file stays as it is; the filled document may stay
+    // open until closeDocuments().
+    virtual void fillTemplate(const std::string& templatePath,
+                              const std::vector<BookmarkText>& texts, const std::string& wordPath,
+                              const std::string& pdfPath) = 0;
     // Closes every open document without saving it, so that the next report starts from the
     // template as it lies on disk.
     virtual void closeDocuments() = 0;

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -30,6 +31,7 @@
 #include <thread>
 
 #include "support/child_process.h"
+#include "support/command_output.h"
 #include "support/scratch_folder.h"
 
 extern char** environ;
@@ -38,7 +40,9 @@ namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::AllOf;
 using ::testing::Each;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::StartsWith;
@@ -407,6 +411,41 @@ TEST_F(OfficeLeftovers, DamagedKeptProfileIsSeededAfresh) {
     EXPECT_EQ(exitStatus(startExport()), 0);
     EXPECT_FALSE(keptProfileIsMarked());
     EXPECT_FALSE(fs::exists(kept())) << "the damaged profile was kept again";
+}
+
+// The report fill's Basic library of the kept profile deleted or damaged between two exports:
+// every office gets it whole again, the export goes well and the profile is kept.
+TEST_F(OfficeLeftovers, DamagedReportFillLibraryIsWrittenAfreshAndTheProfileKept) {
+    ASSERT_EQ(exitStatus(startExport()), 0) << "the first export keeps the profile";
+    const fs::path basic = kept() / "user" / "basic";
+    const fs::path whole = scratch.path() / "basic";
+    fs::copy(basic, whole, fs::copy_options::recursive);
+    const fs::path module = basic / "VelmoraReport" / "ReportFill.xba";
+    const std::pair<const char*, std::function<void()>> damages[] = {
+        {"library deleted", [&] { fs::remove_all(basic / "VelmoraReport"); }},
+        {"module cut short", [&] { fs::resize_file(module, fs::file_size(module) / 2); }},
+        {"module's Basic broken",
+         [&] {
+             std::string text = fileText(module);
+             text.erase(text.find("End Function"), 3);
+             std::ofstream(module, std::ios::trunc) << text;
+         }},
+        {"list of libraries garbled", [&] { std::ofstream(basic / "script.xlc") << "<library:"; }},
+        {"all Basic deleted", [&] { fs::remove_all(basic); }},
+    };
+    for (const auto& [damage, inflict] : damages) {
+        fs::remove_all(basic);
+        fs::copy(whole, basic, fs::copy_options::recursive);
+        markKeptProfile();
+        inflict();
+        EXPECT_EQ(exitStatus(startExport()), 0) << damage;
+        EXPECT_TRUE(keptProfileIsMarked()) << damage << ": the profile was blamed";
+    }
+    for (const auto& entry : fs::directory_iterator(program() / "temp")) {
+        EXPECT_THAT(testing::commandOutput("antiword -m UTF-8.txt '" + entry.path().string() + "'"),
+                    AllOf(HasSubstr("012-345"), HasSubstr("0时5分30秒"), HasSubstr("自动方式")))
+            << entry.path();
+    }
 }
 
 // Whatever umask the program is given, the office's pipes are for our user alone: nobody else

@@ -89,8 +89,6 @@ std::vector<std::string> ReportSession::write(const TestRecord& record) {
         office_->closeDocuments();
     }
     ++reportsInOffice_;
-    typeReport(*office_, templateFile_, record);
-    checkpoint();
     const std::string saveFolder = office_->saveFolder();
     std::vector<std::string> saved{savedFileIn(*office_, "report.doc")};
     if (pdf_) {
@@ -98,14 +96,12 @@ std::vector<std::string> ReportSession::write(const TestRecord& record) {
     }
     const InProgress inProgress(filesInProgress_, saved);
     requireRoomToSave(saveFolder);
-    office_->saveFirstDocumentAs(saved.front());
+    fillReport(*office_, templateFile_, record, saved.front(), pdf_ ? saved.back() : "");
     checkSavedReport(saved.front(), saveFolder, folder_);
-    checkpoint();
     if (pdf_) {
-        office_->saveFirstDocumentAsPdf(saved.back());
         checkPdf(saved.back(), saveFolder, folder_);
-        checkpoint();
     }
+    checkpoint();
     return publishReport(
         saved, folder_, testReportName(record),
         pdf_ ? std::vector<std::string>{".doc", ".pdf"} : std::vector<std::string>{".doc"},

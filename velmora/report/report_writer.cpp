@@ -1,6 +1,7 @@
 #include "report/report_writer.h"
 
 #include <filesystem>
+#include <vector>
 
 #include "report/report_fields.h"
 #include "report/report_locations.h"
@@ -73,13 +74,13 @@ void prepareReportFolder(const std::string& folder) {
     }
 }
 
-void typeReport(OfficeAutomation& office, const std::string& templateFile,
-                const TestRecord& record) {
-    office.openDocument(templateFile);
+void fillReport(OfficeAutomation& office, const std::string& templateFile, const TestRecord& record,
+                const std::string& wordPath, const std::string& pdfPath) {
+    std::vector<BookmarkText> texts;
     for (const ReportField& field : reportFields(record)) {
-        office.goToBookmark(field.bookmark);
-        office.typeText(field.text);
+        texts.push_back({field.bookmark, field.text});
     }
+    office.fillTemplate(templateFile, texts, wordPath, pdfPath);
 }
 
 std::string savedFileIn(const OfficeAutomation& office, const std::string& name) {
@@ -104,14 +105,14 @@ std::string writeReport(const TestRecord& record, const std::string& templateFil
     prepareReportFolder(reportFolder);
 
     const std::unique_ptr<OfficeAutomation> office = startOffice();
-    typeReport(*office, templateFile, record);
     // The office saves into its own folder; the report folder only ever sees the verified
     // report, under its name.
-    const std::string name = timeStamp(now());
     const std::string saveFolder = office->saveFolder();
     const std::string saved = savedFileIn(*office, "report.doc");
     requireRoomToSave(saveFolder);
-    office->saveFirstDocumentAs(saved);
+    fillReport(*office, templateFile, record, saved);
+    // Named after the moment its fields had all been typed.
+    const std::string name = timeStamp(now());
     // The export fails as a whole, a refused quit included.
     office->quit();
     checkSavedReport(saved, saveFolder, reportFolder);

@@ -22,9 +22,10 @@ void requireTemplate(const std::string& templateFile);
 // Makes the report folder when it is missing and proves it writable; throws OperatorFailure, for
 // a folder reached through another user's symbolic link in a folder everyone may write to too.
 void prepareReportFolder(const std::string& folder);
-// Opens the template in the office and types the record's report fields at their bookmarks.
-void typeReport(OfficeAutomation& office, const std::string& templateFile,
-                const TestRecord& record);
+// Has the office type the record's report fields into the template at their bookmarks and save
+// the result as a Word 97 file at wordPath, and as PDF at pdfPath when one is given.
+void fillReport(OfficeAutomation& office, const std::string& templateFile, const TestRecord& record,
+                const std::string& wordPath, const std::string& pdfPath = {});
 
 // The path of a file of the given name in the office's save folder.
 std::string savedFileIn(const OfficeAutomation& office, const std::string& name);

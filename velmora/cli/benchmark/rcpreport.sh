@@ -3,7 +3,7 @@
 #  1. the sample's 36 reports in one run against one run that writes a single report (hyperfine);
 #     the goal: the whole batch in at most a quarter of 36 single runs;
 #  2. the cost of one report in batches of 36 and 720 against the office's own floor, the same
-#     fill run inside the office (office_floor.py), in alternating runs; the goal: at most 1.2x.
+#     fill run inside the office (office_floor.py), in alternating runs; the goal: at most 1.1x.
 # ROUNDS (default 3) sets the rounds of the second measurement, RUNS (default 5) the runs of the
 # first.
 set -euo pipefail
@@ -84,6 +84,6 @@ for count in 36 720; do
   # rcpreport's cost of one report beyond the office's start and end, which one report shows.
   awk -v n="$count" -v batch="$batch" -v one="$one" -v floor="$floor" 'BEGIN {
     per = (batch - one) / (n - 1) * 1000; inside = floor / n * 1000
-    printf "%d reports: rcpreport %.2f s, %.1f ms a report; office floor %.2f s, %.1f ms a report; %.2fx (goal at most 1.2)\n",
+    printf "%d reports: rcpreport %.2f s, %.1f ms a report; office floor %.2f s, %.1f ms a report; %.2fx (goal at most 1.1)\n",
            n, batch, per, floor, inside, per / inside }'
 done

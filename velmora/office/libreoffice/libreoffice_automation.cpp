@@ -1,21 +1,15 @@
 #include "office/libreoffice/libreoffice_automation.h"
 
 #include <rtl/digest.h>
-#include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/bridge/BridgeFactory.hpp>
 #include <com/sun/star/bridge/XBridge.hpp>
 #include <com/sun/star/connection/Connector.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
-#include <com/sun/star/container/NoSuchElementException.hpp>
-#include <com/sun/star/document/MacroExecMode.hpp>
-#include <com/sun/star/document/UpdateDocMode.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
-#include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
-#include <com/sun/star/text/XBookmarksSupplier.hpp>
-#include <com/sun/star/text/XTextContent.hpp>
-#include <com/sun/star/text/XTextRange.hpp>
-#include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/script/provider/ScriptFrameworkErrorException.hpp>
+#include <com/sun/star/script/provider/XScript.hpp>
+#include <com/sun/star/script/provider/theMasterScriptProviderFactory.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <osl/file.hxx>
 #include <rtl/bootstrap.hxx>
@@ -25,10 +19,13 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "office/libreoffice/office_process.h"
 #include "office/libreoffice/office_profile.h"
+#include "office/libreoffice/report_fill_library.h"
 #include "office/office_call_watch.h"
 #include "system/utf8_path.h"
 
@@ -97,18 +94,6 @@ std::string singleInstancePipeName(const OUString& profileUrl) {
     return name;
 }
 
-css::beans::PropertyValue property(const char* name, const css::uno::Any& value) {
-    css::beans::PropertyValue p;
-    p.Name = OUString::createFromAscii(name);
-    p.Value = value;
-    return p;
-}
-
-css::uno::Sequence<css::beans::PropertyValue> properties(
-    std::initializer_list<css::beans::PropertyValue> list) {
-    return {list.begin(), static_cast<sal_Int32>(list.size())};
-}
-
 // Our end of the UNO bridge: the runtime and the office's type library, loaded into this process
 // once. The office's own settings file tells the runtime where the type library lies.
 Reference<css::uno::XComponentContext> localContext(const std::filesystem::path& officeProgram) {
@@ -129,34 +114,12 @@ Reference<css::uno::XComponentContext> localContext(const std::filesystem::path&
 // Whether a call that fails counts against the office and the profile it started from.
 enum class Blame { office, none };
 
-struct MissingBookmark : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// The named bookmark, found without regard to case as Word finds it. The exact name costs one
-// call; the list of names is read only for a name in another case.
-Reference<css::text::XTextContent> bookmarkNamed(
-    const Reference<css::container::XNameAccess>& bookmarks, const std::string& name) {
-    css::uno::Any found;
-    try {
-        found = bookmarks->getByName(toUno(name));
-    } catch (const css::container::NoSuchElementException&) {
-        const css::uno::Sequence<OUString> names = bookmarks->getElementNames();
-        const auto match = std::find_if(names.begin(), names.end(), [&](const OUString& candidate) {
-            return candidate.equalsIgnoreAsciiCase(toUno(name));
-        });
-        if (match == names.end()) {
-            throw MissingBookmark("报告模板中缺少书签 " + name + "。");
-        }
-        found = bookmarks->getByName(*match);
-    }
-    // The office hands the bookmark over as a text content already: taken as it is, it costs no
-    // question to the office.
-    Reference<css::text::XTextContent> bookmark;
-    if (!(found >>= bookmark)) {
-        bookmark.set(found, UNO_QUERY_THROW);
-    }
-    return bookmark;
+template <typename Text>
+css::uno::Sequence<OUString> unoTexts(const std::vector<BookmarkText>& texts, Text text) {
+    css::uno::Sequence<OUString> result(static_cast<sal_Int32>(texts.size()));
+    std::transform(texts.begin(), texts.end(), result.getArray(),
+                   [&](const BookmarkText& each) { return toUno(text(each)); });
+    return result;
 }
 
 class LibreOfficeAutomation final : public OfficeAutomation {
@@ -173,6 +136,17 @@ class LibreOfficeAutomation final : public OfficeAutomation {
         profile_.started(process_->processorTime().value_or(
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                   startBegan)));
+        // An office that takes itself for newly installed (its settings unreadable) lays its own
+        // Basic over the profile's as it starts; started again, it finds ours written anew.
+        if (!findFill()) {
+            end();
+            startProcess();
+            connect();
+            if (!findFill()) {
+                profile_.officeFailed();
+                throw OfficeFailure("LibreOffice 无法载入填写试验报告的宏库。");
+            }
+        }
     }
 
     // Ends the office the same way when an export fails half-way, so that it cleans up after
@@ -181,73 +155,33 @@ class LibreOfficeAutomation final : public OfficeAutomation {
 
     std::string saveFolder() const override { return utf8Path(profile_.saveFolder()); }
 
-    void openDocument(const std::string& path) override {
-        const auto arguments = properties({
-            property("Hidden", css::uno::Any(true)),
-            property("ReadOnly", css::uno::Any(true)),
-            // The template is a Word 97 document; the office imports nothing else as one.
-            property("FilterName", css::uno::Any(OUString("MS Word 97"))),
-            // The template comes from outside; nothing in it may run, and links in it are not
-            // brought up to date.
-            property("MacroExecutionMode",
-                     css::uno::Any(css::document::MacroExecMode::NEVER_EXECUTE)),
-            property("UpdateDocMode", css::uno::Any(css::document::UpdateDocMode::NO_UPDATE)),
-        });
-        const std::string failure = "无法打开报告模板：" + path;
-        call(failure, [&] {
-            document_ = desktop_->loadComponentFromURL(fileUrl(path), "_blank", 0, arguments);
-        });
-        if (!document_.is()) {
-            throw OfficeFailure(failure);
-        }
-        // Asked once for the document, not at every bookmark or save.
-        call(failure, [&] {
-            bookmarks_ = Reference<css::text::XBookmarksSupplier>(document_, UNO_QUERY_THROW)
-                             ->getBookmarks();
-            storable_.set(document_, UNO_QUERY_THROW);
-        });
-    }
-
-    void goToBookmark(const std::string& name) override {
-        try {
-            const std::string failure = "无法定位报告模板中的书签 " + name;
-            call(failure, [&] {
-                requireDocument(failure);
-                selection_ = bookmarkNamed(bookmarks_, name)->getAnchor();
-                typedAtSelection_ = false;
-            });
-        } catch (const MissingBookmark& missing) {
-            // The template's fault: the office answered soundly.
-            throw OfficeFailure(missing.what());
-        }
-    }
-
-    void typeText(const std::string& text) override {
-        if (!selection_.is()) {
-            throw OfficeFailure("无法在报告中写入文字：没有选定位置。");
-        }
+    void fillTemplate(const std::string& templatePath, const std::vector<BookmarkText>& texts,
+                      const std::string& wordPath, const std::string& pdfPath) override {
+        // The texts go to the office as arguments of the call, never as part of a script.
+        const css::uno::Any values[] = {
+            css::uno::Any(fileUrl(templatePath)),
+            css::uno::Any(unoTexts(texts, [](const BookmarkText& each) { return each.bookmark; })),
+            css::uno::Any(unoTexts(texts, [](const BookmarkText& each) { return each.text; })),
+            css::uno::Any(fileUrl(wordPath)),
+            css::uno::Any(pdfPath.empty() ? OUString() : fileUrl(pdfPath)),
+        };
+        const css::uno::Sequence<css::uno::Any> arguments(values, std::size(values));
+        OUString failedStep;
         call("无法在报告中写入文字。", [&] {
-            // Like typing over a selection: the text takes the selection's place, and the range
-            // then holds the text. More text goes behind it, where the insertion point would be.
-            if (typedAtSelection_) {
-                selection_ = selection_->getEnd();
+            css::uno::Sequence<sal_Int16> outIndices;
+            css::uno::Sequence<css::uno::Any> outArguments;
+            if (!(fill_->invoke(arguments, outIndices, outArguments) >>= failedStep)) {
+                throw css::uno::RuntimeException("the report fill answered no text");
             }
-            selection_->setString(toUno(text));
-            typedAtSelection_ = true;
         });
+        if (!failedStep.isEmpty()) {
+            failFill(rtl::OUStringToOString(failedStep, RTL_TEXTENCODING_UTF8).getStr(),
+                     templatePath, wordPath, pdfPath);
+        }
     }
 
-    void saveFirstDocumentAs(const std::string& path) override {
-        store("无法保存试验报告：" + path, path, "MS Word 97");
-    }
-
-    void saveFirstDocumentAsPdf(const std::string& path) override {
-        store("无法将试验报告保存为 PDF：" + path, path, "writer_pdf_Export");
-    }
-
-    void closeDocuments() override {
-        call("无法关闭已填写的试验报告。", [&] { closeDocument(); });
-    }
+    // The fill closes its document itself.
+    void closeDocuments() override {}
 
     std::optional<std::uint64_t> residentMemory() const override {
         return process_ ? process_->residentMemory() : std::nullopt;
@@ -261,22 +195,28 @@ class LibreOfficeAutomation final : public OfficeAutomation {
     }
 
   private:
-    void store(const std::string& failure, const std::string& path, const char* filter) {
-        call(failure, [&] {
-            requireDocument(failure);
-            storable_->storeToURL(
-                fileUrl(path),
-                properties(
-                    {property("FilterName", css::uno::Any(OUString::createFromAscii(filter))),
-                     property("Overwrite", css::uno::Any(true))}));
-        });
-    }
-
-    // A step on a document that was never opened is no fault of the office.
-    void requireDocument(const std::string& failure) const {
-        if (!storable_.is() || !bookmarks_.is()) {
-            throw OfficeFailure(failure);
+    // A fill the office could not finish. A bookmark missing from the template is the template's
+    // fault: the office answered soundly.
+    void failFill(const std::string& step, const std::string& templatePath,
+                  const std::string& wordPath, const std::string& pdfPath) {
+        constexpr std::string_view missingBookmark = "bookmark ";
+        if (step.starts_with(missingBookmark)) {
+            throw OfficeFailure("报告模板中缺少书签 " + step.substr(missingBookmark.size()) + "。");
         }
+        profile_.officeFailed();
+        if (step == "open") {
+            throw OfficeFailure("无法打开报告模板：" + templatePath);
+        }
+        if (step == "save") {
+            throw OfficeFailure("无法保存试验报告：" + wordPath);
+        }
+        if (step == "pdf") {
+            throw OfficeFailure("无法将试验报告保存为 PDF：" + pdfPath);
+        }
+        if (step == "close") {
+            throw OfficeFailure("无法关闭已填写的试验报告。");
+        }
+        throw OfficeFailure("无法在报告中写入文字。");
     }
 
     void end() {
@@ -284,7 +224,6 @@ class LibreOfficeAutomation final : public OfficeAutomation {
             // How the office ends is told by its exit status below, not by the answer to the
             // request to end: the pipe may close before the answer comes.
             call("", Blame::none, [&] {
-                closeDocument();
                 if (desktop_.is()) {
                     desktop_->terminate();
                 }
@@ -297,17 +236,6 @@ class LibreOfficeAutomation final : public OfficeAutomation {
         if (process_->exitCode() != 0) {
             profile_.officeFailed();
         }
-    }
-
-    void closeDocument() {
-        selection_.clear();
-        bookmarks_.clear();
-        storable_.clear();
-        if (const Reference<css::util::XCloseable> closeable{document_, css::uno::UNO_QUERY};
-            closeable.is()) {
-            closeable->close(true);
-        }
-        document_.clear();
     }
 
     static std::string urlText(const std::filesystem::path& folder) {
@@ -340,6 +268,9 @@ class LibreOfficeAutomation final : public OfficeAutomation {
         // The profile's place goes through the environment, which only our user may read: the
         // name of the office's single-instance pipe is made from it, and whoever knew that name
         // could take it before the office and be sent its working folder and arguments.
+        // Written at every start: the office's first start lays its own Basic over the profile's,
+        // and a kept profile's copy may have been damaged since.
+        writeReportFillLibrary(profile_.folder());
         auto environment = profile_.environment();
         environment.emplace_back("UserInstallation", urlText(profile_.folder()));
         process_.emplace(
@@ -364,10 +295,24 @@ class LibreOfficeAutomation final : public OfficeAutomation {
         call(failure, [&] {
             bridge_ = css::bridge::BridgeFactory::create(local)->createBridge("", "urp", connection,
                                                                               nullptr);
-            const Reference<css::uno::XComponentContext> remote(
-                bridge_->getInstance("StarOffice.ComponentContext"), UNO_QUERY_THROW);
-            desktop_ = css::frame::Desktop::create(remote);
+            remote_.set(bridge_->getInstance("StarOffice.ComponentContext"), UNO_QUERY_THROW);
+            desktop_ = css::frame::Desktop::create(remote_);
         });
+    }
+
+    // Looked up once per office: every report is then one call. False when the office has no
+    // such script.
+    bool findFill() {
+        call("LibreOffice 无法载入填写试验报告的宏库。", [&] {
+            try {
+                fill_ = css::script::provider::theMasterScriptProviderFactory::get(remote_)
+                            ->createScriptProvider(css::uno::Any(OUString()))
+                            ->getScript(OUString::createFromAscii(reportFillScript));
+            } catch (const css::script::provider::ScriptFrameworkErrorException&) {
+                fill_.clear();
+            }
+        });
+        return fill_.is();
     }
 
     // The office opens its pipe once it has started. Only a pipe of our own office is spoken to.
@@ -426,11 +371,9 @@ class LibreOfficeAutomation final : public OfficeAutomation {
     }
 
     void disconnect() {
-        selection_.clear();
-        bookmarks_.clear();
-        storable_.clear();
-        document_.clear();
+        fill_.clear();
         desktop_.clear();
+        remote_.clear();
         if (const Reference<css::lang::XComponent> bridge{bridge_, css::uno::UNO_QUERY};
             bridge.is()) {
             try {
@@ -447,11 +390,8 @@ class LibreOfficeAutomation final : public OfficeAutomation {
     std::optional<OfficeProcess> process_;
     Reference<css::bridge::XBridge> bridge_;
     Reference<css::frame::XDesktop2> desktop_;
-    Reference<css::lang::XComponent> document_;
-    Reference<css::container::XNameAccess> bookmarks_;
-    Reference<css::frame::XStorable> storable_;
-    Reference<css::text::XTextRange> selection_;
-    bool typedAtSelection_ = false;
+    Reference<css::uno::XComponentContext> remote_;
+    Reference<css::script::provider::XScript> fill_;
     // Last, so that it goes first: the watcher may end the process, never the other way round.
     OfficeCallWatch watch_;
 };

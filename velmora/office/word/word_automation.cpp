@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "office/office_call_watch.h"
+#include "office/step_by_step_office.h"
 #include "office/word/word_call_retry.h"
 #include "office/word/word_message_filter.h"
 #include "system/process_memory.h"
@@ -321,7 +322,7 @@ class SaveFolder {
     std::filesystem::path path_;
 };
 
-class WordAutomation final : public OfficeAutomation {
+class WordAutomation final : public StepByStepOffice {
   public:
     WordAutomation(WordModelOffice office, std::chrono::milliseconds callPatience)
         : thread_(GetCurrentThreadId()),
