@@ -402,11 +402,7 @@ void ArchiveWindow::addPaths(const QStringList& paths) {
         }
     }
     progress.reset();
-    if (lost.isEmpty()) {
-        showAddedRecords(wasEmpty);
-    } else {
-        archiveLost(lost);
-    }
+    showAddedRecords(wasEmpty, lost);
     QString report = QStringLiteral("添加了 %1 个备份文件：%2 条新记录，%3 条记录已在档案中。")
                          .arg(added)
                          .arg(newRecords)
@@ -476,11 +472,7 @@ void ArchiveWindow::mergeOtherArchive() {
         }
     }
     progress.reset();
-    if (lost.isEmpty()) {
-        showAddedRecords(wasEmpty);
-    } else {
-        archiveLost(lost);
-    }
+    showAddedRecords(wasEmpty, lost);
     QString report = QStringLiteral("合并了 %1 个备份文件：%2 条新记录，%3 条记录已在档案中。")
                          .arg(merged)
                          .arg(newRecords)
@@ -496,7 +488,11 @@ void ArchiveWindow::mergeOtherArchive() {
     toolkit_.showNotice(this, notice.prompt, notice.details);
 }
 
-void ArchiveWindow::showAddedRecords(bool wasEmpty) {
+void ArchiveWindow::showAddedRecords(bool wasEmpty, const QString& lost) {
+    if (!lost.isEmpty()) {
+        archiveLost(lost);
+        return;
+    }
     model_->refresh();
     // Columns sized on an empty archive fit only their headers.
     if (wasEmpty) {

@@ -68,8 +68,9 @@ class ArchiveWindow final : public QWidget {
     void enableCommands();
     void applyFilter();
     void showCounts();
-    // The table and the counts again after an add or a merge.
-    void showAddedRecords(bool wasEmpty);
+    // The table and the counts again after an add or a merge; the archive let go of instead when
+    // the connection was `lost` on the way.
+    void showAddedRecords(bool wasEmpty, const QString& lost);
     // Writes and completes the table, telling the progress; false when the operator cancelled
     // (the table then left unfinished).
     bool writeTable(TableFile& table, const std::vector<int>& rows);
