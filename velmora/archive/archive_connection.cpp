@@ -85,8 +85,8 @@ void ArchiveConnection::openSqlite(ArchiveAccess access) {
         }
     }
     // Writing a WAL archive needs its folder too, for the journal beside it.
-    openedReadOnly_ = access == ArchiveAccess::readOnly ||
-                      (info.exists() && (!writable(path) || !writable(folder)));
+    const bool unwritable = info.exists() && (!writable(path) || !writable(folder));
+    openedReadOnly_ = access == ArchiveAccess::readOnly || unwritable;
     QSqlDatabase db = database();
     db.setDatabaseName(path);
     // Two programs wait for each other's add instead of failing with "database is locked".
@@ -95,8 +95,9 @@ void ArchiveConnection::openSqlite(ArchiveAccess access) {
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");
         // Reading a WAL archive needs its shared-memory file beside it, which a folder that
         // cannot be written cannot take. Without a journal no program is writing the archive,
-        // so it is read as it lies.
-        if (!QFileInfo::exists(path + QStringLiteral("-wal"))) {
+        // so it is read as it lies. A file that could be written is read through its journal, as
+        // another program may start writing it meanwhile.
+        if (unwritable && !QFileInfo::exists(path + QStringLiteral("-wal"))) {
             db.setDatabaseName(QStringLiteral("file:") +
                                QString::fromLatin1(QUrl::toPercentEncoding(path, "/")) +
                                QStringLiteral("?immutable=1"));
@@ -279,13 +280,18 @@ void ArchiveConnection::failNotAnArchive() const {
 }
 
 WriteTransaction::WriteTransaction(const ArchiveConnection& connection) : connection_(connection) {
+    if (connection_.writing_) {
+        throw OperatorFailure("试验记录档案正在写入：请等正在进行的添加或合并完成");
+    }
     if (connection_.engine() == ArchiveLocation::Engine::sqlite) {
         // Takes the write lock at once: a deferred one could find the archive changed under it
         // and fail instead of waiting.
         connection_.plain(QStringLiteral("BEGIN IMMEDIATE"));
+        connection_.writing_ = true;
         return;
     }
     connection_.plain(QStringLiteral("BEGIN"));
+    connection_.writing_ = true;
     try {
         connection_.value(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {postgresWriteLock});
     } catch (...) {
@@ -303,9 +309,11 @@ WriteTransaction::~WriteTransaction() {
 void WriteTransaction::commit() {
     connection_.plain(QStringLiteral("COMMIT"));
     committed_ = true;
+    connection_.writing_ = false;
 }
 
 void WriteTransaction::rollback() {
+    connection_.writing_ = false;
     // A lost connection has rolled back by itself.
     if (connection_.connected()) {
         QSqlQuery(connection_.database()).exec(QStringLiteral("ROLLBACK"));

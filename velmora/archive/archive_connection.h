@@ -90,6 +90,8 @@ class ArchiveConnection {
     void requireConnected() const;
     [[noreturn]] void failLost(const QString& reason) const;
 
+    friend class WriteTransaction;
+
     ArchiveLocation location_;
     // The server's word as it ended the connection; kept from libpq's notices, so it must
     // outlive the connection.
@@ -98,6 +100,9 @@ class ArchiveConnection {
     bool openedReadOnly_ = false;
     bool openedEmpty_ = true;
     mutable QString lostReason_;  // why the connection was cut; empty while it stands
+    // A WriteTransaction is open: PostgreSQL would take a second BEGIN as the same transaction,
+    // and its COMMIT would commit the first one half done.
+    mutable bool writing_ = false;
 };
 
 // The archive's write lock and transaction, rolled back unless committed. Two programs adding at

@@ -838,6 +838,29 @@ TEST_P(ArchiveCases, TypedColumnsHoldTheDecodedValuesToTheirExtremes) {
 
 // Stopped by the operator in the middle of its records, an add leaves nothing behind, on the
 // archive or on its connection: the next add on the same archive goes on as if it had not been.
+// A window lets its events run while an add tells its progress: an add started from there on the
+// same connection is refused, and the first file is stored whole, alone (on PostgreSQL a second
+// BEGIN would join the first transaction and commit it half done).
+TEST_P(ArchiveCases, AnAddStartedInsideAnotherIsRefusedAndTheFirstStaysWhole) {
+    Archive archive(location_, Archive::Access::createWhenMissing);
+    const QString inner = backup("inner.rcp", numbered(10, 2));
+    int refusals = 0;
+    const AddOutcome outer =
+        archive.addBackupFile(backup("outer.rcp", numbered(0, 3)), [&](int, int) {
+            EXPECT_THROW(archive.addBackupFile(inner), OperatorFailure);
+            ++refusals;
+            return true;
+        });
+    EXPECT_GT(refusals, 0);
+    EXPECT_EQ(outer.newRecords, 3);
+    const ArchiveCheck check = archive.check();
+    EXPECT_EQ(check.backups, 1);
+    EXPECT_EQ(check.records, 3);
+    EXPECT_EQ(check.links, 3);
+    EXPECT_TRUE(check.problems.isEmpty()) << check.problems.join('\n').toStdString();
+    EXPECT_EQ(archive.addBackupFile(inner).newRecords, 2);
+}
+
 TEST_P(ArchiveCases, ACancelledAddLeavesTheArchiveAsBeforeForTheNextAdd) {
     Archive archive(location_, Archive::Access::createWhenMissing);
     archive.addBackupFile(backup("a.rcp", numbered(0, 3)));

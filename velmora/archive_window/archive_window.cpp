@@ -16,7 +16,6 @@
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -24,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <utility>
 
 #include "archive/archive.h"
 #include "archive/archive_merge.h"
@@ -76,6 +76,26 @@ QString text(const std::exception& failure) {
 }
 
 }  // namespace
+
+class ArchiveWindow::BusyScope {
+  public:
+    explicit BusyScope(ArchiveWindow& window) : window_(window) {
+        window_.busy_ = true;
+        window_.table_->horizontalHeader()->setSectionsClickable(false);
+    }
+    ~BusyScope() {
+        window_.busy_ = false;
+        window_.table_->horizontalHeader()->setSectionsClickable(true);
+        if (std::exchange(window_.filterWaiting_, false)) {
+            window_.applyFilter();
+        }
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+  private:
+    ArchiveWindow& window_;
+};
 
 ArchiveWindow::ArchiveWindow(Toolkit& toolkit, const std::function<ArchiveLocation()>& location,
                              ReportLocations reports, OfficeStarter startOffice)
@@ -221,7 +241,7 @@ void ArchiveWindow::openArchive() {
         model_.get(), &ArchiveModel::archiveFailed, model_.get(),
         [this, model = model_.get()](const QString& reason) {
             // An add in progress finds the loss itself, and must keep its archive till then.
-            if (model == model_.get() && !adding_) {
+            if (model == model_.get() && !busy_) {
                 archiveLost(reason);
             }
         },
@@ -235,6 +255,9 @@ void ArchiveWindow::openArchive() {
     unreachable_->hide();
     table_->show();
     enableCommands();
+    // Counted once here: a filter the number field cannot take yet leaves the model as it is.
+    model_->refresh();
+    showCounts();
     applyFilter();
     table_->resizeColumnsToContents();
 }
@@ -288,6 +311,10 @@ void ArchiveWindow::showEvent(QShowEvent* event) {
 }
 
 void ArchiveWindow::applyFilter() {
+    if (busy_) {
+        filterWaiting_ = true;
+        return;
+    }
     if (!model_) {
         return;
     }
@@ -343,6 +370,9 @@ void ArchiveWindow::addFolder() {
 }
 
 void ArchiveWindow::addPaths(const QStringList& paths) {
+    if (busy_) {
+        return;
+    }
     if (!archive_ || archive_->readOnly()) {
         return;
     }
@@ -364,7 +394,7 @@ void ArchiveWindow::addPaths(const QStringList& paths) {
     bool cancelled = false;
     QString lost;  // why the connection was cut, which ends the add
     {
-        const QScopedValueRollback adding(adding_, true);
+        const BusyScope busy(*this);
         for (std::size_t i = 0; i < files.size() && !cancelled && lost.isEmpty(); ++i) {
             const int base = static_cast<int>(i) * 100;
             progress.setValue(base);
@@ -422,6 +452,9 @@ void ArchiveWindow::addPaths(const QStringList& paths) {
 }
 
 void ArchiveWindow::mergeOtherArchive() {
+    if (busy_) {
+        return;
+    }
     const std::optional<QString> other = toolkit_.chooseFileToOpen(this, otherArchiveFilter);
     if (!other || !archive_ || archive_->readOnly()) {
         return;
@@ -460,7 +493,7 @@ void ArchiveWindow::mergeOtherArchive() {
     };
     QString lost;  // why the connection was cut, which ends the merge
     {
-        const QScopedValueRollback merging(adding_, true);
+        const BusyScope busy(*this);
         try {
             mergeArchive(*archive_, mergedArchiveLocation(*other), watch);
         } catch (const ArchiveAddCancelled&) {
@@ -530,6 +563,9 @@ void ArchiveWindow::viewSelected() {
 }
 
 void ArchiveWindow::exportReports() {
+    if (busy_) {
+        return;
+    }
     const std::vector<int> rows = selectedRows();
     if (rows.empty()) {
         toolkit_.showNotice(this, nothingSelected);
@@ -566,7 +602,10 @@ void ArchiveWindow::exportReports() {
                 progress.setValue(static_cast<int>(record) + 1);
             },
     };
-    const ReportBatchOutcome outcome = writeReports(batch, records);
+    const ReportBatchOutcome outcome = [&] {
+        const BusyScope busy(*this);
+        return writeReports(batch, records);
+    }();
     progress.reset();
     if (outcome.end == ReportBatchOutcome::End::notStarted) {
         toolkit_.showNotice(
@@ -588,6 +627,9 @@ void ArchiveWindow::exportReports() {
 }
 
 void ArchiveWindow::exportTable() {
+    if (busy_) {
+        return;
+    }
     const std::vector<int> rows = selectedRows();
     if (rows.empty()) {
         toolkit_.showNotice(this, nothingSelected);
@@ -618,8 +660,7 @@ void ArchiveWindow::exportTable() {
 }
 
 bool ArchiveWindow::writeTable(TableFile& table, const std::vector<int>& rows) {
-    // The progress lets the window answer; a lost archive is found here, not by the window.
-    const QScopedValueRollback exporting(adding_, true);
+    const BusyScope busy(*this);
     const auto& columns = recordTableColumns();
     table.header({columns.begin(), columns.end()});
     const int total = static_cast<int>(rows.size());

@@ -86,7 +86,11 @@ class ArchiveWindow final : public QWidget {
     DetailWindowOpener detailWindow_;
     RecordTable shownRecord_;
     bool toldReadOnly_ = false;
-    bool adding_ = false;
+    // An add, merge or export runs, and its progress lets the window answer: no other command,
+    // sort or filter starts meanwhile, and a lost archive is left to it to find.
+    class BusyScope;
+    bool busy_ = false;
+    bool filterWaiting_ = false;  // a filter changed while busy, applied after
     QTimer retry_;
     std::chrono::seconds retryDelay_;
 
