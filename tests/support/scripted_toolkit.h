@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "desktop/toolkit.h"
 
@@ -29,6 +30,8 @@ class ScriptedToolkit final : public Toolkit {
     int openerExitCode = 0;  // xdg-open's status, 3 when it finds no application
     // The operator cancels a progress box once this many steps are done.
     std::optional<int> cancelProgressAt;
+    // What the operator does while a progress box shows, once, at its first step.
+    std::function<void()> duringProgress;
 
     // What was asked.
     QStringList notices;
@@ -105,6 +108,9 @@ class ScriptedToolkit final : public Toolkit {
         explicit ScriptedProgress(ScriptedToolkit& toolkit) : toolkit_(toolkit) {}
         bool advance(int done) override {
             toolkit_.progressSteps.push_back(done);
+            if (toolkit_.duringProgress) {
+                std::exchange(toolkit_.duringProgress, {})();
+            }
             return !toolkit_.cancelProgressAt || done < *toolkit_.cancelProgressAt;
         }
 

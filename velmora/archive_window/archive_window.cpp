@@ -357,6 +357,9 @@ void ArchiveWindow::showCounts() {
 }
 
 void ArchiveWindow::addBackupFiles() {
+    if (busy_) {
+        return;
+    }
     const QStringList files = toolkit_.chooseFilesToOpen(this, backupFileFilter);
     if (!files.isEmpty()) {
         addPaths(files);
@@ -364,6 +367,9 @@ void ArchiveWindow::addBackupFiles() {
 }
 
 void ArchiveWindow::addFolder() {
+    if (busy_) {
+        return;
+    }
     if (const std::optional<QString> folder = toolkit_.chooseFolder(this)) {
         addPaths({*folder});
     }

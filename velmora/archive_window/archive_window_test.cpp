@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QTime>
 
 #include <gtest/gtest.h>
@@ -312,6 +313,30 @@ TEST_F(ArchiveWindowTest, ATableExportShowsItsProgressAndACancelLeavesNoFile) {
         EXPECT_EQ(entry.path().filename().string().find("cancelled"), std::string::npos)
             << entry.path();
     }
+}
+
+// While a table is exported the window still answers, yet the operator's clicks start nothing:
+// no add, no sort; the table is written in the order it had.
+TEST_F(ArchiveWindowTest, NothingStartsWhileATableIsExported) {
+    toolkit_.filesChoices.push_back({SAMPLE_BACKUP});
+    click("添加备份文件…");
+    selectAll();
+    QHeaderView* header = window_.findChild<QTableView*>()->horizontalHeader();
+    ASSERT_GT(header->height(), 0);
+    const QString newest = window_.model()->rowTexts(0).join('|');
+    toolkit_.saveChoices.push_back(inScratch("table.csv"));
+    toolkit_.duringProgress = [&] {
+        toolkit_.filesChoices.push_back({SAMPLE_BACKUP});
+        click("添加备份文件…");
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(0) + 4, header->height() / 2));
+    };
+    click("导出表格…");
+    EXPECT_EQ(toolkit_.filesChoices.size(), 1u) << "an add was started";
+    EXPECT_EQ(header->sortIndicatorSection(), 1);
+    EXPECT_EQ(window_.model()->rowTexts(0).join('|'), newest);
+    EXPECT_TRUE(toolkit_.notices.last().startsWith("表格已保存"))
+        << toolkit_.notices.last().toStdString();
 }
 
 // Only the columns an index orders can be sorted: a click on another leaves the order.
