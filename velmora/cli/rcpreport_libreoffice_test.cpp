@@ -326,11 +326,20 @@ TEST(RcpreportWithLibreOffice, OfficeKilledWhileItFillsAReportLeavesNothingOfTha
         std::error_code ignored;
         return fs::directory_iterator(folder, ignored) != fs::directory_iterator();
     };
-    while (!anyReport() && std::chrono::steady_clock::now() < deadline) {
+    // The office is looked for until seen: on a busy machine it may be amid its start when the
+    // first report's lock file appears.
+    std::vector<pid_t> offices;
+    while (offices.empty() && std::chrono::steady_clock::now() < deadline) {
+        if (anyReport()) {
+            offices = officesMentioning(scratch.path().string());
+        }
         std::this_thread::sleep_for(1ms);
     }
-    const std::vector<pid_t> offices = officesMentioning(scratch.path().string());
-    ASSERT_EQ(offices.size(), 1u) << "no office filled a report";
+    if (offices.size() != 1u) {
+        testing::signalProcess(run, SIGKILL);
+        testing::awaitChild(run, 10s);
+        FAIL() << "no office filled a report: " << offices.size() << " offices";
+    }
     testing::signalProcess(offices.front(), SIGKILL);
 
     const int status = testing::awaitChild(run, 120s);
