@@ -19,7 +19,7 @@ inline QString largeArchiveFile(const char* makeLargeArchive) {
     static const ScratchFolder folder;
     static const std::string file = (folder.path() / "archive.sqlite").string();
     static const bool made =
-        std::system((std::string(makeLargeArchive) + " " + file + " 313").c_str()) == 0;
+        std::system(("'" + std::string(makeLargeArchive) + "' '" + file + "' 313").c_str()) == 0;
     if (!made) {
         std::abort();
     }
