@@ -122,11 +122,10 @@ std::vector<ArchivedRecord> Archive::findRecords(const RecordFilter& filter,
     std::vector<ArchivedRecord> records;
     records.reserve(static_cast<std::size_t>(limit));
     while (query.next()) {
-        ArchivedRecord record{0, query.value(0).toByteArray(), query.value(1).toString(), {}};
+        ArchivedRecord record{query.value(0).toByteArray(), query.value(1).toString(), {}};
         for (int c = 0; c < columns.size(); ++c) {
             record.key.push_back(query.value(2 + c).toLongLong());
         }
-        record.id = record.key.back();
         records.push_back(std::move(record));
     }
     return records;

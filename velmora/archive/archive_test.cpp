@@ -390,10 +390,10 @@ TEST_P(ArchiveCases, PagesByKeyGiveExactlyTheRowsOfTheWholeOrder) {
             const TypedFields f = typedFields(*decoder.decode(r.raw));
             const qint64 outcome = f.outcome.value_or(-1);
             const std::map<RecordOrderKey, std::vector<qint64>> keys = {
-                {RecordOrderKey::number, {f.numberPart1, f.numberPart2, r.id}},
-                {RecordOrderKey::time, {f.testTime, r.id}},
-                {RecordOrderKey::mode, {f.mode, f.testTime, r.id}},
-                {RecordOrderKey::outcome, {outcome, f.testTime, r.id}},
+                {RecordOrderKey::number, {f.numberPart1, f.numberPart2, r.id()}},
+                {RecordOrderKey::time, {f.testTime, r.id()}},
+                {RecordOrderKey::mode, {f.mode, f.testTime, r.id()}},
+                {RecordOrderKey::outcome, {outcome, f.testTime, r.id()}},
             };
             sorted.emplace_back(keys.at(order.key), r.raw);
         }

@@ -33,12 +33,12 @@ TypedFields typedFields(const TestRecord& record);
 
 // One record as a search of the archive gives it.
 struct ArchivedRecord {
-    qint64 id = 0;
     QByteArray raw;  // the 40 bytes as they were read
     // The backup file that first brought it, as it was added: its full path, or only its name in
     // an archive made before the folder was kept.
     QString backupPath;
-    RecordKey key;  // its place in the search's order
+    RecordKey key;  // its place in the search's order, the record's id last
+    qint64 id() const { return key.back(); }
     // The backup's file name alone, as lists show it.
     QString backupName() const { return QFileInfo(backupPath).fileName(); }
 };
