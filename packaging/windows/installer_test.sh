@@ -54,6 +54,14 @@ for file in Velmora.exe velmora-archive.exe rescalc.exe rcpdump.exe rcparchive.e
   libwinpthread-1.dll; do
   [[ -f $program_files/$file ]] || fail "$file not installed"
 done
+# Every DLL a program or plugin loads is beside the programs or one of Windows' own.
+ls "$program_files" "$WINEPREFIX/drive_c/windows/system32" | tr '[:upper:]' '[:lower:]' |
+  sort -u >"$work/available"
+find "$program_files" -iname '*.exe' -o -iname '*.dll' | while read -r binary; do
+  x86_64-w64-mingw32-objdump -p "$binary" | sed -n 's/^\tDLL Name: //p'
+done | tr '[:upper:]' '[:lower:]' | grep -vE '^(api|ext)-ms-' | sort -u >"$work/loaded"
+missing=$(comm -23 "$work/loaded" "$work/available")
+[[ -z $missing ]] || fail "DLLs neither installed nor Windows' own: $missing"
 unexpected=$(cd "$program_files" && ls ./*.exe | grep -vxE \
   './(Velmora|velmora-archive|rescalc|rcpdump|rcparchive|rcpreport|Uninstall)\.exe' || true)
 [[ -z $unexpected ]] || fail "programs that do not belong in the installation: $unexpected"
