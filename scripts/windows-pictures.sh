@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Pictures of the Windows programs as Wine shows them in a Chinese Windows: the portable folder
-# of a Windows build, a fresh Wine prefix with Wine's X11 window driver on an Xvfb display of its
-# own, Velmora with the sample imported and one record's detail window, velmora-archive with
-# the sample in its archive, and rescalc. Keys and clicks come from xdotool.
-# Usage: scripts/windows-pictures.sh [BUILD_DIR [OUTPUT_DIR]]   (build/windows, BUILD_DIR/pictures/windows)
+# Pictures of the Windows programs as Wine shows them in a Chinese Windows (code page 936): the
+# portable folder of a Windows build, run in a fresh Wine prefix with Wine's X11 window driver on
+# an Xvfb display of its own, driven by xdotool. rescalc with the context menu of an edit box
+# (Qt's own texts, from its Chinese translation), Velmora with the sample imported through
+# Windows' file dialog and a line chosen, that record's detail window, and velmora-archive with
+# the sample Velmora put into its archive.
+# Usage: scripts/windows-pictures.sh [BUILD_DIR [OUTPUT_DIR]]
+#        (default build/windows, and BUILD_DIR/pictures/windows)
 set -euo pipefail
 source=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$source/build/windows}")
-output=${2:-$build/pictures/windows}
+output=$(realpath -m "${2:-$build/pictures/windows}")
 
 work=$(mktemp -d)
 export HOME=$work/home WINEPREFIX=$work/prefix WINEDEBUG=-all LANG=zh_CN.UTF-8
@@ -26,7 +29,6 @@ fail() {
 }
 
 cmake --install "$build" --prefix "$work/Velmora" >/dev/null
-cp "$source/samples/demo.rcp" "$work/demo.rcp"
 
 Xvfb -displayfd 3 -ac -nolisten tcp -screen 0 1280x900x24 3>"$work/display" 2>/dev/null &
 xserver=$!
@@ -36,62 +38,93 @@ export DISPLAY=:$(cat "$work/display")
 
 wineboot -i >/dev/null 2>&1 || true
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null
-# Windows' Chinese faces, which Qt falls back to for Chinese text, are the host's CJK faces.
-for face in SimSun 宋体 NSimSun 新宋体; do
-  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d "AR PL UMing CN" /f >/dev/null
-done
-for face in SimHei 黑体 "Microsoft YaHei" 微软雅黑; do
-  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d "Noto Sans CJK SC" /f >/dev/null
-done
-timeout 120 wineserver -w || fail "Wine did not settle after making the prefix"
+timeout 120 wineserver -w || fail "Wine still busy 120 s after making its prefix"
+ln -s "$work/Velmora" "$WINEPREFIX/drive_c/Velmora"
+cp "$source/samples/demo.rcp" "$WINEPREFIX/drive_c/demo.rcp"
 
-# The first visible window whose title is exactly $1, within 60 s.
+# Starts a program of the folder, left running until the prefix is ended.
+start() {
+  wine "C:\\Velmora\\$1" >/dev/null 2>&1 &
+  disown
+}
+# The visible windows, one id a line.
+visible_windows() { xdotool search --onlyvisible --class . 2>/dev/null || true; }
+# The first visible window titled $1 (a regular expression), within 60 s.
 window_titled() {
   local window
-  window=$(timeout 60 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null) ||
-    fail "no window \"$1\" within 60 s"
+  window=$(timeout 60 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null) ||
+    fail "no window titled $1 within 60 s"
   echo "${window%%$'\n'*}"
 }
-# A picture of one window, once what it shows has been drawn.
+# A visible window that was not among $1 (a list of ids), within 60 s.
+new_window() {
+  local deadline=$((SECONDS + 60)) window
+  while ((SECONDS < deadline)); do
+    window=$(visible_windows | grep -vxF "$1" | head -1) || true
+    [[ -z $window ]] || { echo "$window"; return; }
+    sleep 0.2
+  done
+  fail "no new window within 60 s"
+}
+# Waits until window $1 is no longer shown, within 60 s.
+closes() {
+  local deadline=$((SECONDS + 60))
+  while visible_windows | grep -qxF "$1"; do
+    ((SECONDS < deadline)) || fail "window $1 still shown after 60 s"
+    sleep 0.2
+  done
+}
+# The programs draw after they are shown; a second is plenty for that.
 picture() {
   sleep 1
   import -window "$1" "$output/$2"
   echo "$output/$2"
 }
-# A click at a point of a window, given in the design's twips from its client area's top left.
-click_twips() {
-  local window=$1 x=$2 y=$3 client_x client_y
-  eval "$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {print "client_x=" $4}
-                                          /Absolute upper-left Y/ {print "client_y=" $4}')"
-  xdotool mousemove $((client_x + x / 15)) $((client_y + y / 15)) click 1
+# A click at a point of a window's client area, in pixels.
+click_at() {
+  local x y
+  eval "$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print "x=" $4}
+                                     /Absolute upper-left Y/ {print "y=" $4}')"
+  xdotool mousemove $((x + $2)) $((y + $3)) click 1
 }
+# The same in the design's twips of Velmora's window, 15 to a pixel.
+click_twips() { click_at "$1" $(($2 / 15)) $(($3 / 15)); }
 
-programs='C:\Velmora'
-ln -s "$work/Velmora" "$WINEPREFIX/drive_c/Velmora"
-ln -s "$work/demo.rcp" "$WINEPREFIX/drive_c/demo.rcp"
-
-wine "$programs\\Velmora.exe" &
-main=$(window_titled 调频谐振文件管理)
-picture "$main" velmora-main.png
-# 导入触摸屏文件, then the sample through Windows' file dialog.
-xdotool windowactivate --sync "$main" 2>/dev/null || true
-click_twips "$main" 9397 1477
-dialog=$(window_titled 打开)
-xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-xdotool type --delay 50 'C:\demo.rcp'
-xdotool key Return
-sleep 2
-# The third line of the list, then 打开文件 for its detail window.
-click_twips "$main" 3000 1800
-picture "$main" velmora-imported.png
-click_twips "$main" 9397 4957
-detail=$(xdotool search --sync --onlyvisible --pid 0 --name . 2>/dev/null | tail -1)
-picture "$detail" velmora-detail.png
-
-wine "$programs\\velmora-archive.exe" &
-archive=$(window_titled '试验记录档案.*')
-picture "$archive" velmora-archive.png
-
-wine "$programs\\rescalc.exe" &
-calculator=$(window_titled 谐振参数计算器)
+start rescalc.exe
+calculator=$(window_titled '^谐振参数计算器$')
 picture "$calculator" rescalc.png
+# The first edit box's context menu, a window of its own.
+shown=$(visible_windows)
+click_at "$calculator" 147 76
+xdotool key Menu
+menu=$(new_window "$shown")
+sleep 1
+eval "$(xwininfo -id "$calculator" | awk '/Absolute upper-left X/ {print "x=" $4}
+                                            /Absolute upper-left Y/ {print "y=" $4}
+                                            /Width/ {print "width=" $2}
+                                            /Height/ {print "height=" $2}')"
+import -window root -crop "${width}x$((height + 120))+$x+$y" "$output/rescalc-menu.png"
+echo "$output/rescalc-menu.png"
+xdotool key Escape
+closes "$menu"
+
+start Velmora.exe
+main=$(window_titled '^调频谐振文件管理$')
+picture "$main" velmora.png
+# 导入触摸屏文件, and the sample named in Windows' file dialog, whose name box has the focus.
+shown=$(visible_windows)
+click_twips "$main" 9397 1477
+dialog=$(new_window "$shown")
+sleep 1
+xdotool type --delay 30 'C:\demo.rcp'
+xdotool key Return
+closes "$dialog"
+# The third line, then 打开文件 for its detail window.
+click_twips "$main" 3000 1920
+picture "$main" velmora-imported.png
+shown=$(visible_windows)
+click_twips "$main" 9397 4957
+picture "$(new_window "$shown")" velmora-detail.png
+
+start velmora-archive.exe
+picture "$(window_titled '^试验记录档案')" velmora-archive.png
