@@ -15,6 +15,8 @@ output=$(realpath -m "${2:-$build/pictures/windows}")
 work=$(mktemp -d)
 export HOME=$work/home WINEPREFIX=$work/prefix WINEDEBUG=-all LANG=zh_CN.UTF-8
 export WINEDLLOVERRIDES=winemenubuilder.exe=d
+# Drawn on the display by Qt's Windows platform, whatever the caller's Qt platform is.
+unset QT_QPA_PLATFORM
 mkdir -p "$HOME" "$output"
 xserver=
 cleanup() {

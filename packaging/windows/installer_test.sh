@@ -10,6 +10,8 @@ source=$2
 
 work=$(mktemp -d)
 export HOME=$work/home WINEPREFIX=$work/prefix WINEDEBUG=-all
+# The installed programs run as on a PC, with Qt's Windows platform: not the tests' offscreen one.
+unset QT_QPA_PLATFORM
 # No menu entries of the Linux desktop for the Windows shortcuts.
 export WINEDLLOVERRIDES=winemenubuilder.exe=d
 mkdir "$HOME"
