@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The Windows installer under Wine: built by cpack from a build folder, installed silently into a
-# fresh Wine prefix of its own, checked (files, Start-menu entries, the entry in the list of
-# installed programs), the installed Velmora started and closed, then uninstalled silently and
-# checked again for anything left behind.
+# The Windows installer under Wine: built by cpack from a build folder with the portable ZIP,
+# installed silently into a fresh Wine prefix of its own, checked (files, Start-menu entries,
+# the entry in the list of installed programs), the installed Velmora started and closed, then
+# uninstalled silently and checked again for anything left behind.
 # Usage: installer_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -31,12 +31,17 @@ wine_settles() {
   timeout 120 wineserver -w || fail "Wine still busy after 120 s: $1"
 }
 
-(cd "$build" && cpack -G NSIS -B "$work/packages" >"$work/cpack.log" 2>&1) ||
+(cd "$build" && cpack -B "$work/packages" >"$work/cpack.log" 2>&1) ||
   { cat "$work/cpack.log"; fail "cpack"; }
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 setup=$work/packages/Velmora-$version-setup.exe
-[[ -f $setup ]] || fail "no $(basename "$setup") among: $(ls "$work/packages")"
+zip=$work/packages/Velmora-$version-windows.zip
+[[ -f $setup && -f $zip ]] || fail "packages made: $(ls "$work/packages")"
 cmake --install "$build" --prefix "$work/portable" >/dev/null
+# The ZIP holds the portable folder, in a folder of its own.
+unzip -q "$zip" -d "$work/unzipped"
+diff -r "$work/portable" "$work/unzipped/Velmora-$version-windows" ||
+  fail "the ZIP is not the portable folder"
 
 sh "$source/cmake/make-wine-prefix.sh" "$WINEPREFIX" "$work/prefix.made"
 program_files="$WINEPREFIX/drive_c/Program Files/Velmora"
