@@ -36,7 +36,8 @@ Xvfb -displayfd 3 -ac -nolisten tcp -screen 0 1280x900x24 3>"$work/display" 2>/d
 xserver=$!
 for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
 [[ -s $work/display ]] || fail "Xvfb did not start"
-export DISPLAY=:$(cat "$work/display")
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
 
 wineboot -i >/dev/null 2>&1 || true
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null
@@ -82,11 +83,17 @@ picture() {
   import -window "$1" "$output/$2"
   echo "$output/$2"
 }
-# A click at a point of a window's client area, in pixels.
-click_at() {
-  local x y
+# Where window $1 lies on the screen: sets x, y, width and height.
+x=0 y=0 width=0 height=0
+locate() {
   eval "$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print "x=" $4}
-                                     /Absolute upper-left Y/ {print "y=" $4}')"
+                                     /Absolute upper-left Y/ {print "y=" $4}
+                                     /Width:/ {print "width=" $2}
+                                     /Height:/ {print "height=" $2}')"
+}
+# A click at a point of a window, in pixels from its top left.
+click_at() {
+  locate "$1"
   xdotool mousemove $((x + $2)) $((y + $3)) click 1
 }
 # The same in the design's twips of Velmora's window, 15 to a pixel.
@@ -101,10 +108,7 @@ click_at "$calculator" 147 76
 xdotool key Menu
 menu=$(new_window "$shown")
 sleep 1
-eval "$(xwininfo -id "$calculator" | awk '/Absolute upper-left X/ {print "x=" $4}
-                                            /Absolute upper-left Y/ {print "y=" $4}
-                                            /Width/ {print "width=" $2}
-                                            /Height/ {print "height=" $2}')"
+locate "$calculator"
 import -window root -crop "${width}x$((height + 120))+$x+$y" "$output/rescalc-menu.png"
 echo "$output/rescalc-menu.png"
 xdotool key Escape

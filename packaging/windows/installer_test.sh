@@ -69,9 +69,11 @@ find "$program_files" -iname '*.exe' -o -iname '*.dll' | while read -r binary; d
 done | tr '[:upper:]' '[:lower:]' | grep -vE '^(api|ext)-ms-' | sort -u >"$work/loaded"
 missing=$(comm -23 "$work/loaded" "$work/available")
 [[ -z $missing ]] || fail "DLLs neither installed nor Windows' own: $missing"
-unexpected=$(cd "$program_files" && ls ./*.exe | grep -vxE \
-  './(Velmora|velmora-archive|rescalc|rcpdump|rcparchive|rcpreport|Uninstall)\.exe' || true)
-[[ -z $unexpected ]] || fail "programs that do not belong in the installation: $unexpected"
+# The programs, and no test or tool.
+programs='^(Velmora|velmora-archive|rescalc|rcpdump|rcparchive|rcpreport|Uninstall)\.exe$'
+for program in "$program_files"/*.exe; do
+  [[ $(basename "$program") =~ $programs ]] || fail "$(basename "$program") does not belong there"
+done
 
 # Each Start-menu entry under its Chinese name, leading to its program.
 declare -A shortcuts=([调频谐振文件管理]=Velmora.exe [试验记录档案]=velmora-archive.exe

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Renders velmora.svg and velmora-archive.svg into the PNGs the windows and the Linux desktop's
 # icon theme use, and each into an .ico (16, 32, 48 and 256 pixels in 32-bit colour): velmora.ico
-# for Velmora.exe, velmora-archive.ico for the record archive's Windows menu entry. The rendered files
-# are kept in the repository, so a build needs neither tool: rsvg-convert (librsvg2-bin) and
+# for Velmora.exe, velmora-archive.ico for the record archive's Windows menu entry. The rendered
+# files are kept in the repository, so a build needs neither tool: rsvg-convert (librsvg2-bin) and
 # ImageMagick's convert.
 set -euo pipefail
 cd "$(dirname "$0")"
