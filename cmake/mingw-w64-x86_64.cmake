@@ -9,7 +9,13 @@ set(CMAKE_C_COMPILER ${MINGW_TRIPLET}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${MINGW_TRIPLET}-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLET})
+# Besides the compiler's own, the libraries scripts/build-windows-deps.sh builds for it: SQLite, Qt,
+# libxlsxwriter (its pkg-config file alone: the host's must not be taken for it).
+set(VELMORA_MINGW_LIBRARIES /opt/velmora-mingw)
+set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLET} ${VELMORA_MINGW_LIBRARIES}/sqlite
+    ${VELMORA_MINGW_LIBRARIES}/qt ${VELMORA_MINGW_LIBRARIES}/libxlsxwriter)
+set(ENV{PKG_CONFIG_LIBDIR} ${VELMORA_MINGW_LIBRARIES}/libxlsxwriter/lib/pkgconfig)
+set(ENV{PKG_CONFIG_PATH} "")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

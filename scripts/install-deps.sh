@@ -14,6 +14,7 @@ packages=(
   cups cups-bsd printer-driver-cups-pdf poppler-utils
   catdoc antiword hyperfine xdg-utils
   g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix wine64 wine locales
+  libz-mingw-w64-dev tcl nsis
   librsvg2-bin ccache procps stress-ng bindfs
   lintian desktop-file-utils appstream dpkg-dev
   libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev libpq-dev postgresql libxlsxwriter-dev unzip

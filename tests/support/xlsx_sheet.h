@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QFile>
 #include <QHash>
-#include <QProcess>
 #include <QString>
 #include <QXmlStreamReader>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <vector>
 
@@ -19,13 +21,57 @@ struct XlsxCell {
 };
 using XlsxRows = std::vector<std::vector<XlsxCell>>;
 
-// One part of an .xlsx workbook, unpacked by `unzip`.
+// One part of an .xlsx workbook, read from the zip archive by its central directory and inflated
+// with zlib; empty, with a failure, when it is not there. No unzip program: under Wine there is
+// none to start.
 inline QByteArray xlsxPart(const QString& workbook, const QString& part) {
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {"-p", workbook, part});
-    const bool ended = unzip.waitForFinished(30000);
-    EXPECT_TRUE(ended && unzip.exitCode() == 0) << unzip.readAllStandardError().toStdString();
-    return unzip.readAllStandardOutput();
+    QFile file(workbook);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << workbook.toStdString();
+    const QByteArray zip = file.readAll();
+    const auto u16 = [&zip](qsizetype at) {
+        return qFromLittleEndian<quint16>(zip.constData() + at);
+    };
+    const auto u32 = [&zip](qsizetype at) {
+        return qFromLittleEndian<quint32>(zip.constData() + at);
+    };
+    // The end of the central directory: its last record, with no comment after it.
+    const qsizetype end = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (end < 0 || end + 22 > zip.size()) {
+        ADD_FAILURE() << "no zip archive: " << workbook.toStdString();
+        return {};
+    }
+    qsizetype entry = u32(end + 16);
+    for (int i = 0; i < u16(end + 10) && entry + 46 <= zip.size(); ++i) {
+        const quint16 method = u16(entry + 10);
+        const quint32 packedSize = u32(entry + 20);
+        const quint32 size = u32(entry + 24);
+        const quint16 nameLength = u16(entry + 28);
+        const QByteArray name = zip.mid(entry + 46, nameLength);
+        const qsizetype local = u32(entry + 42);
+        entry += 46 + nameLength + u16(entry + 30) + u16(entry + 32);
+        if (name != part.toUtf8()) {
+            continue;
+        }
+        const qsizetype data = local + 30 + u16(local + 26) + u16(local + 28);
+        const QByteArray packed = zip.mid(data, packedSize);
+        if (method == 0) {
+            return packed;
+        }
+        QByteArray unpacked(qsizetype(size), Qt::Uninitialized);
+        z_stream stream{};
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
+        stream.avail_in = packedSize;
+        stream.next_out = reinterpret_cast<Bytef*>(unpacked.data());
+        stream.avail_out = size;
+        // Raw deflate, as zip stores it.
+        const bool inflated = method == 8 && inflateInit2(&stream, -MAX_WBITS) == Z_OK &&
+                              inflate(&stream, Z_FINISH) == Z_STREAM_END;
+        inflateEnd(&stream);
+        EXPECT_TRUE(inflated && stream.total_out == size) << part.toStdString();
+        return unpacked;
+    }
+    ADD_FAILURE() << workbook.toStdString() << " holds no " << part.toStdString();
+    return {};
 }
 
 // The number format code of each cell style of a workbook, by the style's index; the built-in

@@ -10,8 +10,6 @@
 #include "archive/archive_location.h"
 #include "system/operator_failure.h"
 
-struct pg_result;
-
 namespace velmora {
 
 // The connection to a PostgreSQL archive was cut (the server stopped or went out of reach):
@@ -84,8 +82,8 @@ class ArchiveConnection {
     };
 
     void openSqlite(ArchiveAccess access);
+    // Where no PostgreSQL client library is built in, refuses with the reason.
     void openPostgres(ArchiveAccess access);
-    static void keepServerNotice(void* reason, const pg_result* notice);
     // Throws ArchiveConnectionLost once the connection is gone, before Qt is asked to use it.
     void requireConnected() const;
     [[noreturn]] void failLost(const QString& reason) const;

@@ -133,6 +133,10 @@ std::optional<ArchiveLocation> archiveLocationIn(const QString& configFile) {
     }
     const auto& [settings, sectionLine] = *section;
     const ConfigFailure failure(configFile);
+    if (!teamArchivesBuiltIn()) {
+        failure.at(sectionLine, QString::fromUtf8(teamArchivesMissing) +
+                                    QStringLiteral("；删去 [archive] 一节即用本机的试验记录档案"));
+    }
     const Setting database = settings.value(QStringLiteral("database"));
     if (database.value.isEmpty()) {
         failure.at(database.line != 0 ? database.line : sectionLine,

@@ -28,6 +28,12 @@ struct ArchiveLocation {
     QString describe() const;
 };
 
+// Whether this build holds PostgreSQL's client library (the Windows one does not), and what an
+// operator is told where a team archive is asked of one without.
+bool teamArchivesBuiltIn();
+inline constexpr const char* teamArchivesMissing =
+    "这一版 Velmora 没有 PostgreSQL 的连接库，不能使用团队的 PostgreSQL 档案";
+
 // libpq's sslmode values; any other configured value is refused rather than passed on.
 bool isKnownSslMode(const QString& mode);
 

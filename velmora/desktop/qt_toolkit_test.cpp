@@ -109,6 +109,9 @@ class QtToolkitTest : public QObject {
     }
 
     void fileDialogListsTheDescriptionAsWrittenAndGivesTheChosenFile() {
+#ifdef Q_OS_WIN
+        QSKIP("Windows' own file dialog is none of the program's widgets: no test can answer it");
+#endif
         QTemporaryDir folder;
         const QString backup = folder.filePath(QStringLiteral("备份.rcp"));
         QFile file(backup);
@@ -144,6 +147,9 @@ class QtToolkitTest : public QObject {
     }
 
     void openerThatFindsNoApplicationIsToldWithoutBlocking() {
+#ifdef Q_OS_WIN
+        QSKIP("the fake opener is a POSIX shell script");
+#endif
         QFETCH(QString, opener);
         QFETCH(bool, told);
         QTemporaryDir folder;
@@ -179,6 +185,9 @@ class QtToolkitTest : public QObject {
     }
 
     void cancelledFileDialogGivesNothing() {
+#ifdef Q_OS_WIN
+        QSKIP("Windows' own file dialog is none of the program's widgets: no test can answer it");
+#endif
         whenShown<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
         QCOMPARE(toolkit.chooseFileToOpen(nullptr, QStringLiteral("触摸屏备份数据(*.rcp)|*.rcp")),
                  std::optional<QString>());

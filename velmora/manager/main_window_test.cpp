@@ -287,6 +287,10 @@ class MainWindowTest : public QObject {
     // name stands centred over its group within one character of the list, as measured on the
     // drawn window.
     void headerGroupsStandOverTheirColumns() {
+#ifdef Q_OS_WIN
+        // Wine draws the host's faces, whose spacing is not that of a Chinese Windows' SimHei.
+        QSKIP("measured where the substitute faces are those of the design: on Linux");
+#endif
         importFile(backupFile(QStringLiteral("one.rcp"), 1));
         const QImage image = window->grab().toImage();
         const double character = QFontMetricsF(list()->font()).horizontalAdvance(QLatin1Char('0'));
@@ -538,7 +542,9 @@ class MainWindowTest : public QObject {
     }
 
   private:
-    static int width(const QWidget* widget) { return widget->width(); }
+    static int width(const QWidget* widget) {
+        return widget->width();
+    }
 };
 
 }  // namespace velmora

@@ -1,5 +1,6 @@
 // Tables as a spreadsheet reads them back, and tables that cannot be written.
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QTime>
 
@@ -101,9 +102,10 @@ TEST_F(TableExport, ATableThatCannotBeWrittenSaysWhereAndLeavesNoFile) {
             table->finish();
             ADD_FAILURE() << name << " was written into a folder that does not exist";
         } catch (const OperatorFailure& failure) {
-            EXPECT_NE(
-                std::string(failure.what()).find("无法写入表格 " + inScratch(name).toStdString()),
-                std::string::npos)
+            EXPECT_NE(std::string(failure.what())
+                          .find("无法写入表格 " +
+                                QDir::toNativeSeparators(inScratch(name)).toStdString()),
+                      std::string::npos)
                 << failure.what();
         }
     }
