@@ -18,7 +18,7 @@ packages=(
   librsvg2-bin ccache procps stress-ng bindfs
   lintian desktop-file-utils appstream dpkg-dev
   libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev libpq-dev postgresql libxlsxwriter-dev unzip
-  python3-uno libreoffice-script-provider-python nsis
+  python3-uno libreoffice-script-provider-python
 )
 
 missing=()
