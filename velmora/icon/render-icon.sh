@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders velmora.svg and velmora-archive.svg into the PNGs the windows and the Linux desktop's
-# icon theme use, and velmora.svg into velmora.ico for Velmora.exe (16, 32, 48 and 256 pixels in 32-bit colour). The rendered files
-# are kept in the repository, so a build needs neither tool: rsvg-convert (librsvg2-bin) and
+# icon theme use, and each into an .ico (16, 32, 48 and 256 pixels in 32-bit colour): velmora.ico
+# for Velmora.exe, velmora-archive.ico for the record archive's Windows menu entry. The rendered
+# files are kept in the repository, so a build needs neither tool: rsvg-convert (librsvg2-bin) and
 # ImageMagick's convert.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -12,4 +13,6 @@ for icon in velmora velmora-archive; do
   done
 done
 
-convert velmora-16.png velmora-32.png velmora-48.png velmora-256.png velmora.ico
+for icon in velmora velmora-archive; do
+  convert "$icon-16.png" "$icon-32.png" "$icon-48.png" "$icon-256.png" "$icon.ico"
+done
