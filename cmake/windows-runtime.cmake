@@ -29,8 +29,7 @@ set(VELMORA_RUNTIME_PLUGINS
 find_file(VELMORA_QT_CHINESE_TEXTS qtbase_zh_CN.qm PATHS /usr/share/qt6/translations NO_DEFAULT_PATH
           NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 # Qt finds its plugins and translations from the program's folder, not from where it was built.
-set(VELMORA_QT_CONF ${CMAKE_BINARY_DIR}/qt.conf)
-file(WRITE ${VELMORA_QT_CONF} "[Paths]\nPrefix = .\nPlugins = .\nTranslations = translations\n")
+set(VELMORA_QT_CONF ${PROJECT_SOURCE_DIR}/packaging/windows/qt.conf)
 
 set(runtime_folder ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 set(copies ${CMAKE_COMMAND} -E copy_if_different ${VELMORA_RUNTIME_DLLS} ${runtime_folder})
