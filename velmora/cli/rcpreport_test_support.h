@@ -53,9 +53,16 @@ inline constexpr const char* secondName = "20110704-143015-012-346";
 class Rcpreport : public ::testing::Test {
   protected:
     Rcpreport() {
-        fs::create_directories(program().parent_path());
+        fs::create_directories(programFolder());
         fs::copy_file(RCPREPORT_FAKE_OFFICE, program());
-        fs::copy_file(REPORT_TEMPLATE, program().parent_path() / "bg.doc");
+        // On Windows its libraries (Qt's) go with it, as into a copied program folder.
+        for (const auto& entry :
+             fs::directory_iterator(fs::path(RCPREPORT_FAKE_OFFICE).parent_path())) {
+            if (entry.path().extension() == ".dll") {
+                fs::copy_file(entry.path(), programFolder() / entry.path().filename());
+            }
+        }
+        fs::copy_file(REPORT_TEMPLATE, programFolder() / "bg.doc");
         fs::create_directories(officeTemp());
         writeBackup(threeTests());
     }
