@@ -12,12 +12,10 @@
 #include <utility>
 #include <vector>
 
-namespace velmora::testing {
+#include "system/system_text.h"
+#include "system/windows_command_line.h"
 
-inline std::wstring wideText(const std::string& utf8) {
-    const std::filesystem::path path(std::u8string(utf8.begin(), utf8.end()));
-    return path.wstring();
-}
+namespace velmora::testing {
 
 inline bool underWine() {
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
@@ -38,25 +36,6 @@ inline std::vector<std::pair<std::string, int>> operatorInterruptions() {
 // the test sends the second until the program ends.
 inline std::pair<int, int> twoInterruptions() {
     return {CTRL_C_EVENT, CTRL_C_EVENT};
-}
-
-// A program's command line as its C runtime splits it back into the arguments.
-inline std::wstring quotedArgument(const std::wstring& argument) {
-    std::wstring quoted = L"\"";
-    std::size_t backslashes = 0;
-    for (const wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        // Backslashes before a quote are doubled, and the quote escaped.
-        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    // Before the closing quote, too.
-    quoted.append(backslashes * 2, L'\\');
-    return quoted + L"\"";
 }
 
 // Console events reach only processes of the sender's console: the test takes one of its own when
@@ -81,10 +60,7 @@ class StartedProgram {
                    const std::filesystem::path& temporaryFolder, const std::filesystem::path& out,
                    const std::filesystem::path& err) {
         shareAConsoleWithPrograms();
-        std::wstring commandLine = quotedArgument(program.wstring());
-        for (const std::string& arg : args) {
-            commandLine += L" " + quotedArgument(wideText(arg));
-        }
+        std::wstring commandLine = windowsCommandLine(program, args);
         if (!temporaryFolder.empty()) {
             const std::u8string folder = temporaryFolder.u8string();
             environment["TMP"] = environment["TEMP"] = std::string(folder.begin(), folder.end());

@@ -8,15 +8,16 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "record/backup_import.h"
 #include "report/report_fields.h"
 #include "report/report_session.h"
+#include "support/file_content.h"
 #include "support/scratch_folder.h"
 #include "support/started_program.h"
+#include "system/utf8_path.h"
 #include "windows/scripted_word_registration.h"
 
 namespace velmora {
@@ -24,19 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testing::contentOf;
 using ::testing::HasSubstr;
-
-std::string contentOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string utf8(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
-}
 
 std::size_t linesStartingWith(const fs::path& log, const std::string& start) {
     std::ifstream in(log);
@@ -77,24 +67,22 @@ TEST(RcpreportThroughWord, WritesVerifiedReportsOfTheSampleInOneWordSession) {
     fs::copy_file(SAMPLE_BACKUP, backup);
 
     testing::StartedProgram rcpreport(programFolder / "rcpreport.exe",
-                                      {"-o", utf8(reports), "--pdf", utf8(backup), "2-4"}, {}, {},
-                                      scratch.path() / "stdout", scratch.path() / "stderr");
+                                      {"-o", utf8Path(reports), "--pdf", utf8Path(backup), "2-4"},
+                                      {}, {}, scratch.path() / "stdout", scratch.path() / "stderr");
     ASSERT_EQ(rcpreport.exitStatus(120s), 0) << contentOf(scratch.path() / "stderr");
 
     std::string listed;
     for (const int number : {2, 3, 4}) {
         const TestRecord record = sampleRecord(number);
-        const std::string report = utf8(reports / fs::path(testReportName(record)));
+        const std::string report = utf8Path(reports / fs::path(testReportName(record)));
         listed += report + ".doc\n" + report + ".pdf\n";
         std::string typed;
         for (const ReportField& field : reportFields(record)) {
             typed += field.text + "\n";
         }
         // The scripted Word saves the opened template with the texts typed into it after it.
-        EXPECT_EQ(contentOf(fs::path(std::u8string(report.begin(), report.end()) + u8".doc")),
-                  contentOf(REPORT_TEMPLATE) + typed);
-        EXPECT_EQ(contentOf(fs::path(std::u8string(report.begin(), report.end()) + u8".pdf")),
-                  "%PDF-1.4\n" + typed + "%%EOF\n");
+        EXPECT_EQ(contentOf(fileSystemPath(report + ".doc")), contentOf(REPORT_TEMPLATE) + typed);
+        EXPECT_EQ(contentOf(fileSystemPath(report + ".pdf")), "%PDF-1.4\n" + typed + "%%EOF\n");
     }
     EXPECT_EQ(contentOf(scratch.path() / "stdout"), listed);
     EXPECT_THAT(contentOf(scratch.path() / "stderr"), HasSubstr("rcpreport: 3/3 第 004 条记录（"));

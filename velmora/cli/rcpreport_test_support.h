@@ -8,25 +8,18 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "record/record_encoder.h"
+#include "support/file_content.h"
 #include "support/scratch_folder.h"
 #include "support/started_program.h"
 
 namespace velmora::testing {
 
 namespace fs = std::filesystem;
-
-inline std::string contentOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 inline std::vector<std::string> filesIn(const fs::path& folder) {
     std::vector<std::string> names;
