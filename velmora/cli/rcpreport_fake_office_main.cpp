@@ -23,7 +23,7 @@ std::string setting(const char* name) {
 
 void logLine(const std::string& line) {
     if (const std::string log = setting("VELMORA_FAKE_OFFICE_LOG"); !log.empty()) {
-        std::ofstream(log, std::ios::app) << line << '\n';
+        std::ofstream(log, std::ios::app | std::ios::binary) << line << '\n';
     }
 }
 

@@ -100,7 +100,7 @@ TEST_F(Rcpreport, CannotRunWithoutBackupRecordsTemplateOrOffice) {
         EXPECT_THAT(err(), HasSubstr(c.message)) << c.name;
         EXPECT_EQ(out(), "") << c.name;
     }
-    std::ofstream(programFolder() / "bg.doc")
+    std::ofstream(programFolder() / "bg.doc", std::ios::binary)
         << testing::withBookmarkRenamed(contentOf(REPORT_TEMPLATE), "syrq", "syrx");
     EXPECT_EQ(run({backup().string()}), batchCannotRun);
     EXPECT_THAT(err(), HasSubstr("报告模板中缺少书签 syrq。"));
@@ -184,7 +184,7 @@ TEST_F(Rcpreport, NamesAnUnknownOptionAndTellsItsVersion) {
     EXPECT_EQ(run({"-x", backup().string()}), batchCannotRun);
     EXPECT_THAT(err(), HasSubstr("rcpreport: 未知的选项 -x\n"));
     EXPECT_EQ(run({"--version"}), batchOk);
-    EXPECT_THAT(out(), ::testing::MatchesRegex("rcpreport \\(Velmora\\) [0-9.]+\n"));
+    EXPECT_EQ(out(), "rcpreport (Velmora) " VELMORA_VERSION "\n");
 }
 
 // stdout and stderr on one terminal: every path the run lists starts a line of its own, and the
