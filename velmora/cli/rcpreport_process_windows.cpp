@@ -29,7 +29,6 @@ constexpr DWORD closingConsoleGrace = 4000;
     if (consoleOutput != nullptr) {
         consoleOutput->restore();
     }
-    std::cout.flush();
     TerminateProcess(GetCurrentProcess(), batchInterrupted);
     for (;;) {
         Sleep(INFINITE);
