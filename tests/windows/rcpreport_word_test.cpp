@@ -15,6 +15,7 @@
 #include "report/report_fields.h"
 #include "report/report_session.h"
 #include "support/file_content.h"
+#include "support/program_copy.h"
 #include "support/scratch_folder.h"
 #include "support/started_program.h"
 #include "system/utf8_path.h"
@@ -57,12 +58,7 @@ TEST(RcpreportThroughWord, WritesVerifiedReportsOfTheSampleInOneWordSession) {
     const fs::path reports = scratch.path() / u8"试验 报告";
     fs::create_directories(programFolder);
     fs::create_directories(backup.parent_path());
-    for (const auto& entry : fs::directory_iterator(fs::path(RCPREPORT).parent_path())) {
-        if (entry.path().extension() == ".dll") {
-            fs::copy_file(entry.path(), programFolder / entry.path().filename());
-        }
-    }
-    fs::copy_file(RCPREPORT, programFolder / "rcpreport.exe");
+    testing::copyProgram(RCPREPORT, programFolder / "rcpreport.exe");
     fs::copy_file(REPORT_TEMPLATE, programFolder / "bg.doc");
     fs::copy_file(SAMPLE_BACKUP, backup);
 

@@ -14,6 +14,7 @@
 
 #include "record/record_encoder.h"
 #include "support/file_content.h"
+#include "support/program_copy.h"
 #include "support/scratch_folder.h"
 #include "support/started_program.h"
 
@@ -47,14 +48,7 @@ class Rcpreport : public ::testing::Test {
   protected:
     Rcpreport() {
         fs::create_directories(programFolder());
-        fs::copy_file(RCPREPORT_FAKE_OFFICE, program());
-        // On Windows its libraries (Qt's) go with it, as into a copied program folder.
-        for (const auto& entry :
-             fs::directory_iterator(fs::path(RCPREPORT_FAKE_OFFICE).parent_path())) {
-            if (entry.path().extension() == ".dll") {
-                fs::copy_file(entry.path(), programFolder() / entry.path().filename());
-            }
-        }
+        copyProgram(RCPREPORT_FAKE_OFFICE, program());
         fs::copy_file(REPORT_TEMPLATE, programFolder() / "bg.doc");
         fs::create_directories(officeTemp());
         writeBackup(threeTests());
