@@ -11,6 +11,7 @@
 #include "record/backup_import.h"
 #include "record/record_texts.h"
 #include "report/report_batch.h"
+#include "system/utf8_path.h"
 
 namespace velmora {
 namespace {
@@ -105,10 +106,12 @@ int runRcpreport(std::span<const std::string> args, std::ostream& out, std::ostr
         return batchCannotRun;
     }
 
+    // The arguments are UTF-8, which Windows' paths do not take from a plain string.
+    const std::filesystem::path backupFile = fileSystemPath(arguments->backupFile);
     std::error_code readFailure;
-    const auto bytes = readBackupFile(arguments->backupFile, readFailure);
+    const auto bytes = readBackupFile(backupFile, readFailure);
     if (!bytes) {
-        err << "rcpreport: " << backupReadFailureText(arguments->backupFile, readFailure) << '\n';
+        err << "rcpreport: " << backupReadFailureText(backupFile, readFailure) << '\n';
         return batchCannotRun;
     }
     RecordTable table;

@@ -26,7 +26,7 @@ struct BatchSetting {
     // report folder only when one is wanted.
     std::function<ReportLocations(bool reportFolderWanted)> locations;
     OfficeStarter startOffice;
-    const std::atomic<bool>* interrupted;  // raised by Ctrl+C (SIGINT), SIGTERM or SIGHUP
+    const std::atomic<bool>* interrupted;  // raised by Ctrl+C and the like
     bool progressBar;                      // stderr is a terminal
     FilesInProgress* filesInProgress;      // what a second signal removes; may be null
 };

@@ -23,7 +23,7 @@ std::string setting(const char* name) {
 
 void logLine(const std::string& line) {
     if (const std::string log = setting("VELMORA_FAKE_OFFICE_LOG"); !log.empty()) {
-        std::ofstream(log, std::ios::app) << line << '\n';
+        std::ofstream(log, std::ios::app | std::ios::binary) << line << '\n';
     }
 }
 
@@ -66,7 +66,11 @@ class ScriptedOffice final : public velmora::StepByStepOffice {
 
 }  // namespace
 
+#ifdef _WIN32
+int wmain(int argc, wchar_t* argv[]) {
+#else
 int main(int argc, char* argv[]) {
+#endif
     return velmora::rcpreportProcess(
         argc, argv, []() -> std::unique_ptr<velmora::OfficeAutomation> {
             if (!setting("VELMORA_FAKE_OFFICE_NONE").empty()) {

@@ -1,67 +1,21 @@
 #include "cli/rcpreport_process.h"
 
-#include <signal.h>
-#include <unistd.h>
-
-#include <atomic>
+#include <QString>
 #include <filesystem>
-#include <iostream>
-#include <vector>
 
-#include "cli/rcpreport.h"
 #include "report/standard_report_locations.h"
 #include "system/program_folder.h"
+#include "system/utf8_path.h"
 
 namespace velmora {
-namespace {
 
-std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "read and written by a signal handler");
-FilesInProgress filesInProgress;
-
-// The first signal asks the run to stop after the office call under way, which then cleans up;
-// a second one removes the report in progress and ends the process at once (the office dies
-// with it).
-void onInterrupt(int) {
-    if (interrupted.exchange(true)) {
-        filesInProgress.removeAll();
-        _exit(batchInterrupted);
-    }
-}
-
-void catchInterrupts() {
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    // The office's calls wait on a pipe; they go on waiting rather than fail.
-    action.sa_flags = SA_RESTART;
-    // A closed terminal (SIGHUP) ends the run as Ctrl+C does.
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        sigaction(signal, &action, nullptr);
-    }
-}
-
-// Without a known program folder, the current one stands in for it.
-QString programFolderOrCurrent() {
+ReportLocations programReportLocations(bool reportFolderWanted) {
     const std::filesystem::path folder = programFolder();
-    return QString::fromStdString(
-        (folder.empty() ? std::filesystem::current_path() : folder).string());
-}
-
-}  // namespace
-
-int rcpreportProcess(int argc, char* argv[], const OfficeStarter& startOffice) {
-    catchInterrupts();
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    const auto locations = [](bool reportFolderWanted) {
-        return reportFolderWanted
-                   ? standardReportLocations(programFolderOrCurrent())
-                   : standardReportLocations(programFolderOrCurrent(),
-                                             [](const std::string&) { return false; });
-    };
-    const BatchSetting setting{locations, startOffice, &interrupted, ::isatty(STDERR_FILENO) == 1,
-                               &filesInProgress};
-    return runRcpreport(args, std::cout, std::cerr, setting);
+    const QString programFolder =
+        QString::fromStdString(utf8Path(folder.empty() ? std::filesystem::current_path() : folder));
+    return reportFolderWanted
+               ? standardReportLocations(programFolder)
+               : standardReportLocations(programFolder, [](const std::string&) { return false; });
 }
 
 }  // namespace velmora

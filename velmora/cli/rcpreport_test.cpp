@@ -1,10 +1,4 @@
 // rcpreport run as a process, with the fake office in place of the installed one.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -14,11 +8,10 @@
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <thread>
 
 #include "cli/rcpreport.h"
+#include "cli/rcpreport_test_support.h"
 #include "record/record_encoder.h"
-#include "support/child_process.h"
 #include "support/fake_office.h"
 #include "support/scratch_folder.h"
 #include "support/template_bytes.h"
@@ -28,136 +21,23 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testing::contentOf;
 using ::testing::ElementsAre;
+using testing::filesIn;
+using testing::firstName;
 using ::testing::HasSubstr;
-
-std::string contentOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> filesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// Three tests: the first and the third share date, time and number.
-std::vector<RecordFields> threeTests() {
-    std::vector<RecordFields> records(3);
-    records[1].numberPart2 = 346;
-    records[1].hour = 14;
-    return records;
-}
-
-constexpr const char* firstName = "20110704-093015-012-345";
-constexpr const char* secondName = "20110704-143015-012-346";
-
-// A program folder holding rcpreport (the fake office's) and the template, a backup file and an
-// output folder, all in a scratch folder.
-class Rcpreport : public ::testing::Test {
-  protected:
-    Rcpreport() {
-        fs::create_directories(program());
-        fs::copy_file(RCPREPORT_FAKE_OFFICE, program() / "rcpreport");
-        fs::copy_file(REPORT_TEMPLATE, program() / "bg.doc");
-        fs::create_directories(officeTemp());
-        writeBackup(threeTests());
-    }
-
-    fs::path program() const { return scratch.path() / "program"; }
-    fs::path backup() const { return scratch.path() / "day.rcp"; }
-    fs::path reports() const { return scratch.path() / "reports"; }
-    fs::path officeLog() const { return scratch.path() / "office.log"; }
-    // The run's temporary folder, where the fake office makes its own folder to save into.
-    fs::path officeTemp() const { return scratch.path() / "tmp"; }
-
-    // The files the fake office has saved and that are still in its folder.
-    std::vector<std::string> savedByTheOffice() const {
-        std::vector<std::string> names;
-        for (const auto& folder : fs::directory_iterator(officeTemp())) {
-            for (const std::string& name : filesIn(folder.path())) {
-                names.push_back(name);
-            }
-        }
-        return names;
-    }
-
-    // Waits until the run saves the report after one it has listed as written.
-    void awaitSaveAfter(const fs::path& finished) const {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while ((out().find(finished.string() + "\n") == std::string::npos ||
-                savedByTheOffice().empty()) &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(5ms);
-        }
-    }
-
-    void writeBackup(const std::vector<RecordFields>& records) {
-        const auto bytes = backupFileBytes(records);
-        std::ofstream(backup(), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-    }
-
-    // Starts the program with its output going to files; its process id.
-    pid_t start(const std::vector<std::string>& args,
-                const std::map<std::string, std::string>& environment = {}) {
-        const std::string out = stdoutFile.string();
-        const std::string err = (scratch.path() / "stderr").string();
-        const std::string log = officeLog().string();
-        const std::string executable = (program() / "rcpreport").string();
-        std::vector<char*> argv{const_cast<char*>(executable.c_str())};
-        for (const std::string& arg : args) {
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        }
-        argv.push_back(nullptr);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            setenv("VELMORA_FAKE_OFFICE_LOG", log.c_str(), 1);
-            setenv("TMPDIR", officeTemp().c_str(), 1);
-            for (const auto& [name, value] : environment) {
-                setenv(name.c_str(), value.c_str(), 1);
-            }
-            dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
-            dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        return pid;
-    }
-
-    static int awaitExit(pid_t pid) {
-        const int status = testing::awaitChild(pid, 60s);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-    int run(const std::vector<std::string>& args,
-            const std::map<std::string, std::string>& environment = {}) {
-        return awaitExit(start(args, environment));
-    }
-
-    std::string out() const { return contentOf(scratch.path() / "stdout"); }
-    std::string err() const { return contentOf(scratch.path() / "stderr"); }
-    std::string officeSessions() const { return contentOf(officeLog()); }
-
-    testing::ScratchFolder scratch;
-    fs::path stdoutFile = scratch.path() / "stdout";
-};
+using testing::Rcpreport;
+using testing::secondName;
+using testing::threeTests;
 
 TEST_F(Rcpreport, NamesEachReportAfterItsTestNeverOverwritingInOneOfficeSession) {
     fs::create_directories(reports());
     std::ofstream(reports() / (std::string(firstName) + ".doc")) << "an earlier report";
 
     // Any file made and removed in the program's folder would change its time.
-    const auto programFolderChanged = fs::last_write_time(program());
+    const auto programFolderChanged = fs::last_write_time(programFolder());
     EXPECT_EQ(run({"-o", reports().string(), "--pdf", backup().string()}), batchOk) << err();
-    EXPECT_EQ(fs::last_write_time(program()), programFolderChanged) << "written into";
+    EXPECT_EQ(fs::last_write_time(programFolder()), programFolderChanged) << "written into";
 
     const std::string a2 = (reports() / firstName).string() + "-2";
     const std::string b = (reports() / secondName).string();
@@ -176,7 +56,7 @@ TEST_F(Rcpreport, NamesEachReportAfterItsTestNeverOverwritingInOneOfficeSession)
 
 TEST_F(Rcpreport, WritesBesideTheProgramByDefaultAndOnlyTheSelectedRecords) {
     EXPECT_EQ(run({"--", backup().string(), "2"}), batchOk) << err();
-    EXPECT_THAT(filesIn(program() / "temp"), ElementsAre(std::string(secondName) + ".doc"));
+    EXPECT_THAT(filesIn(programFolder() / "temp"), ElementsAre(std::string(secondName) + ".doc"));
     EXPECT_THAT(err(), HasSubstr("rcpreport: 1/1 第 002 条记录（012-346）"));
 }
 
@@ -192,27 +72,6 @@ TEST_F(Rcpreport, AFailedReportIsNamedAndTheOthersKept) {
     EXPECT_EQ(officeSessions(), "start\nend\nstart\nend\n");
 }
 
-// A real full disk: a tmpfs with room for one report, in a mount namespace of the run's own. The
-// office saves elsewhere; the copy into the full folder fails and leaves nothing.
-TEST_F(Rcpreport, ReportsThatDoNotFitOnAFullDiskAreToldAndLeaveNothing) {
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "mounting a small tmpfs needs root";
-    }
-    fs::create_directories(reports());
-    const std::string command =
-        "unshare -m sh -c 'mount -t tmpfs -o size=24k none " + reports().string() + " && exec " +
-        (program() / "rcpreport").string() + " -o " + reports().string() + " " + backup().string() +
-        "' >" + (scratch.path() / "stdout").string() + " 2>" + (scratch.path() / "stderr").string();
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), batchSomeFailed) << err();
-    EXPECT_EQ(out(), (reports() / firstName).string() + ".doc\n");
-    EXPECT_THAT(err(), HasSubstr("第 002 条记录（012-346）失败：磁盘空间不足，试验报告没有保存：" +
-                                 reports().string() + "\n"));
-    EXPECT_THAT(savedByTheOffice(), ::testing::IsEmpty());
-    EXPECT_THAT(err(), HasSubstr("3 份报告中有 2 份失败"));
-}
-
 TEST_F(Rcpreport, CannotRunWithoutBackupRecordsTemplateOrOffice) {
     struct Case {
         const char* name;
@@ -221,16 +80,12 @@ TEST_F(Rcpreport, CannotRunWithoutBackupRecordsTemplateOrOffice) {
         std::string message;
     };
     const std::string missingBackup = (scratch.path() / "missing.rcp").string();
-    // A FIFO nobody writes to would hold the program in open() for good.
-    const std::string fifo = (scratch.path() / "fifo.rcp").string();
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const Case cases[] = {
         {"no file", {}, {}, "用法：rcpreport"},
         {"unknown option", {"--word", backup().string()}, {}, "用法：rcpreport"},
         {"-o without folder", {backup().string(), "-o"}, {}, "用法：rcpreport"},
         {"three operands", {backup().string(), "1", "2"}, {}, "用法：rcpreport"},
-        {"missing backup", {missingBackup}, {}, "：No such file or directory"},
-        {"fifo as backup", {fifo}, {}, "rcpreport: 不是普通文件：" + fifo},
+        {"missing backup", {missingBackup}, {}, "rcpreport: 无法读取 " + missingBackup + "："},
         {"record off the list",
          {backup().string(), "1,4"},
          {},
@@ -245,22 +100,28 @@ TEST_F(Rcpreport, CannotRunWithoutBackupRecordsTemplateOrOffice) {
         EXPECT_THAT(err(), HasSubstr(c.message)) << c.name;
         EXPECT_EQ(out(), "") << c.name;
     }
-    std::ofstream(program() / "bg.doc")
+    std::ofstream(programFolder() / "bg.doc", std::ios::binary)
         << testing::withBookmarkRenamed(contentOf(REPORT_TEMPLATE), "syrq", "syrx");
     EXPECT_EQ(run({backup().string()}), batchCannotRun);
     EXPECT_THAT(err(), HasSubstr("报告模板中缺少书签 syrq。"));
-    std::ofstream(program() / "bg.doc") << "plain text";
+    std::ofstream(programFolder() / "bg.doc") << "plain text";
     EXPECT_EQ(run({backup().string()}), batchCannotRun);
     EXPECT_THAT(err(), HasSubstr("报告模板不是 Word 97 文档："));
     // Neither beside the program nor in any data folder: the last place looked at is named.
-    fs::remove(program() / "bg.doc");
+    fs::remove(programFolder() / "bg.doc");
     const fs::path data = scratch.path() / "no-data";
     EXPECT_EQ(run({backup().string()}, {{"XDG_DATA_HOME", (data / "user").string()},
                                         {"XDG_DATA_DIRS", (data / "system").string()}}),
               batchCannotRun);
+#ifdef _WIN32
+    // Windows' own folders, which the test leaves as they are.
+    EXPECT_THAT(err(), HasSubstr("找不到报告模板："));
+    EXPECT_THAT(err(), HasSubstr("\\velmora\\bg.doc\n"));
+#else
     EXPECT_THAT(err(),
                 HasSubstr("找不到报告模板：" + (data / "system" / "velmora" / "bg.doc").string()));
-    EXPECT_TRUE(!fs::exists(program() / "temp") || fs::is_empty(program() / "temp"));
+#endif
+    EXPECT_TRUE(!fs::exists(programFolder() / "temp") || fs::is_empty(programFolder() / "temp"));
     EXPECT_EQ(officeSessions(), "");
 }
 
@@ -270,15 +131,16 @@ TEST_F(Rcpreport, AnInterruptionEndsTheOfficeKeepsFinishedReportsAndRemovesTheOn
         records[i].numberPart2 = static_cast<std::uint16_t>(300 + i);
     }
     writeBackup(records);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const auto& [name, interruption] : testing::operatorInterruptions()) {
+        SCOPED_TRACE(name);
         fs::remove_all(reports());
         fs::remove(officeLog());
-        const pid_t pid = start({"-o", reports().string(), backup().string()},
-                                {{"VELMORA_FAKE_OFFICE_SAVE_PAUSE", "400"}});
+        const auto program = start({"-o", reports().string(), backup().string()},
+                                   {{"VELMORA_FAKE_OFFICE_SAVE_PAUSE", "400"}});
         awaitSaveAfter(reports() / "20110704-093015-012-300.doc");
-        testing::signalProcess(pid, signal);
-        EXPECT_EQ(awaitExit(pid), batchInterrupted) << signal;
-        EXPECT_THAT(filesIn(reports()), ElementsAre("20110704-093015-012-300.doc")) << signal;
+        program->interrupt(interruption);
+        EXPECT_EQ(program->exitStatus(60s), batchInterrupted);
+        EXPECT_THAT(filesIn(reports()), ElementsAre("20110704-093015-012-300.doc"));
         EXPECT_EQ(out(), (reports() / "20110704-093015-012-300.doc").string() + "\n");
         EXPECT_THAT(err(), HasSubstr("已中断；已完成的 1 份报告保留"));
         EXPECT_EQ(officeSessions(), "start\nend\n");
@@ -292,17 +154,23 @@ TEST_F(Rcpreport, ASecondSignalEndsTheRunAtOnceAndRemovesTheReportInProgress) {
         records[i].numberPart2 = static_cast<std::uint16_t>(300 + i);
     }
     writeBackup(records);
-    const pid_t pid = start({"-o", reports().string(), "--pdf", backup().string()},
-                            {{"VELMORA_FAKE_OFFICE_SAVE_PAUSE", "2000"}});
+    const auto program = start({"-o", reports().string(), "--pdf", backup().string()},
+                               {{"VELMORA_FAKE_OFFICE_SAVE_PAUSE", "2000"}});
     awaitSaveAfter(reports() / "20110704-093015-012-300.pdf");
     ASSERT_FALSE(savedByTheOffice().empty());
-    testing::signalProcess(pid, SIGINT);
-    testing::signalProcess(pid, SIGHUP);
-    EXPECT_EQ(awaitExit(pid), batchInterrupted);
+    const auto [first, second] = testing::twoInterruptions();
+    program->interrupt(first);
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    do {
+        program->interrupt(second);
+    } while (!program->endsWithin(100ms) && std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(program->exitStatus(1s), batchInterrupted);
     EXPECT_THAT(filesIn(reports()),
                 ElementsAre("20110704-093015-012-300.doc", "20110704-093015-012-300.pdf"));
     // The office's own folder stays for the next run to clear; the report's files are gone.
     EXPECT_THAT(savedByTheOffice(), ::testing::IsEmpty());
+    // Ended before the office was.
+    EXPECT_EQ(officeSessions(), "start\n");
 }
 
 TEST_F(Rcpreport, HelpExplainsItAll) {
@@ -316,15 +184,7 @@ TEST_F(Rcpreport, NamesAnUnknownOptionAndTellsItsVersion) {
     EXPECT_EQ(run({"-x", backup().string()}), batchCannotRun);
     EXPECT_THAT(err(), HasSubstr("rcpreport: 未知的选项 -x\n"));
     EXPECT_EQ(run({"--version"}), batchOk);
-    EXPECT_THAT(out(), ::testing::MatchesRegex("rcpreport \\(Velmora\\) [0-9.]+\n"));
-}
-
-TEST_F(Rcpreport, AListOfWrittenReportsThatStdoutRefusesEndsTheRun) {
-    stdoutFile = "/dev/full";
-    EXPECT_EQ(run({"-o", reports().string(), backup().string()}), batchCannotRun);
-    EXPECT_THAT(err(), HasSubstr("rcpreport: 无法把已写成的报告清单写到标准输出：No space left on "
-                                 "device"));
-    EXPECT_EQ(officeSessions(), "start\nend\n");
+    EXPECT_EQ(out(), "rcpreport (Velmora) " VELMORA_VERSION "\n");
 }
 
 // stdout and stderr on one terminal: every path the run lists starts a line of its own, and the

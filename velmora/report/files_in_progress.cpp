@@ -1,7 +1,7 @@
 #include "report/files_in_progress.h"
 
 #ifdef _WIN32
-#include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -27,7 +27,11 @@ void FilesInProgress::removeAll() noexcept {
     const std::size_t count = count_.exchange(0);
     for (std::size_t i = 0; i < count; ++i) {
 #ifdef _WIN32
-        _unlink(paths_[i]);
+        // The paths are UTF-8; Windows' narrow functions would read them in the ANSI code page.
+        wchar_t path[PATH_MAX];
+        if (MultiByteToWideChar(CP_UTF8, 0, paths_[i], -1, path, PATH_MAX) != 0) {
+            DeleteFileW(path);
+        }
 #else
         unlink(paths_[i]);
 #endif

@@ -12,27 +12,10 @@
 #include "office/office_automation.h"
 #include "system/process_memory.h"
 #include "system/system_text.h"
+#include "system/windows_command_line.h"
 
 namespace velmora {
 namespace {
-
-// One argument of a command line, quoted so that the program's start-up code reads it back
-// unchanged: backslashes count only before a quote.
-std::wstring quoted(const std::wstring& argument) {
-    std::wstring out = L"\"";
-    std::size_t backslashes = 0;
-    for (const wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-        backslashes = 0;
-        out.push_back(c);
-    }
-    out.append(2 * backslashes, L'\\');
-    return out + L"\"";
-}
 
 bool sameName(std::wstring_view entry, const std::wstring& name) {
     if (entry.size() <= name.size() || entry[name.size()] != L'=') {
@@ -75,10 +58,7 @@ std::wstring environmentWith(const std::vector<std::pair<std::string, std::strin
 OfficeProcess::OfficeProcess(const std::filesystem::path& program,
                              const std::vector<std::string>& arguments,
                              const std::vector<std::pair<std::string, std::string>>& environment) {
-    std::wstring commandLine = quoted(program.wstring());
-    for (const std::string& argument : arguments) {
-        commandLine += L" " + quoted(wideText(argument));
-    }
+    std::wstring commandLine = windowsCommandLine(program, arguments);
     // A job that ends everything the office starts, also when this program dies first.
     job_ = CreateJobObjectW(nullptr, nullptr);
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
