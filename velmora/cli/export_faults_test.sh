@@ -8,6 +8,8 @@
 #                   an earlier export kept stays, since the disk is to blame
 #   read-only-folder  a report folder that takes no file: refused before any office starts
 #   no-writer       LibreOffice without Writer: the export and rcpreport say so, once
+#   shared-cache    the system's cache of shared extensions not yet made: root's export leaves
+#                   it alone, so an ordinary user's office still starts after it
 set -euo pipefail
 bin="$1" template="$2" case="$3"
 
@@ -45,6 +47,15 @@ expect_refused_and_nothing_left() {
 }
 
 case "$case" in
+  shared-cache)
+    shared=/var/spool/libreoffice/uno_packages/cache
+    [[ -d $shared ]] || fail "no shared extension cache at $shared"
+    unshare -m sh -c "mount -t tmpfs none $shared &&
+      '$bin/velmora-export-once' '$scratch/program' >/dev/null 2>'$scratch/told' &&
+      ls -A $shared >'$scratch/shared-left'" || fail "the export failed: $(cat "$scratch/told")"
+    [[ -z "$(cat "$scratch/shared-left")" ]] ||
+      fail "root's office wrote the shared cache: $(cat "$scratch/shared-left")"
+    ;;
   no-office)
     # The programs link none of LibreOffice's libraries; only the plugin does.
     for program in Velmora rcpdump velmora-export-once; do

@@ -23,6 +23,10 @@
 #include <thread>
 #include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "office/libreoffice/office_process.h"
 #include "office/libreoffice/office_profile.h"
 #include "office/libreoffice/report_fill_library.h"
@@ -273,6 +277,15 @@ class LibreOfficeAutomation final : public OfficeAutomation {
         writeReportFillLibrary(profile_.folder());
         auto environment = profile_.environment();
         environment.emplace_back("UserInstallation", urlText(profile_.folder()));
+#ifndef _WIN32
+        // The system's cache of shared extensions is made by the first office that starts. One
+        // of root's, with our private umask, would make it readable by root alone, and no other
+        // user's office could start after it: root's office keeps that cache in its profile.
+        if (geteuid() == 0) {
+            environment.emplace_back("UNO_SHARED_PACKAGES_CACHE",
+                                     urlText(profile_.folder() / "shared-extensions"));
+        }
+#endif
         process_.emplace(
             program_,
             std::vector<std::string>{"--headless", "--invisible", "--norestore", "--nologo",
