@@ -11,7 +11,11 @@ set(CMAKE_RC_COMPILER ${MINGW_TRIPLET}-windres)
 
 # Besides the compiler's own, the libraries scripts/build-windows-deps.sh builds for it: SQLite, Qt,
 # libxlsxwriter (its pkg-config file alone: the host's must not be taken for it).
-set(VELMORA_MINGW_LIBRARIES /opt/velmora-mingw)
+if(DEFINED ENV{VELMORA_MINGW_ROOT})
+  set(VELMORA_MINGW_LIBRARIES $ENV{VELMORA_MINGW_ROOT})
+else()
+  set(VELMORA_MINGW_LIBRARIES /opt/velmora-mingw)
+endif()
 set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLET} ${VELMORA_MINGW_LIBRARIES}/sqlite
     ${VELMORA_MINGW_LIBRARIES}/qt ${VELMORA_MINGW_LIBRARIES}/libxlsxwriter)
 set(ENV{PKG_CONFIG_LIBDIR} ${VELMORA_MINGW_LIBRARIES}/libxlsxwriter/lib/pkgconfig)

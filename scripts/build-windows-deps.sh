@@ -9,8 +9,10 @@
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
-root=/opt/velmora-mingw
-work=/var/tmp/velmora-mingw-build
+# VELMORA_MINGW_ROOT puts them elsewhere, for the toolchain file as well (a cold build beside a
+# warm one, say).
+root=${VELMORA_MINGW_ROOT:-/opt/velmora-mingw}
+work=/var/tmp/$(basename "$root")-build
 triplet=x86_64-w64-mingw32
 toolchain="$repo/cmake/mingw-w64-x86_64.cmake"
 
