@@ -55,8 +55,8 @@ wine_settles "after the installation"
 [[ -f $program_files/Uninstall.exe ]] || fail "no Uninstall.exe in Program Files\\Velmora"
 diff -r --exclude=Uninstall.exe "$work/portable" "$program_files" ||
   fail "Program Files\\Velmora differs from the portable folder"
-for file in Velmora.exe velmora-archive.exe rescalc.exe rcpdump.exe rcparchive.exe bg.doc \
-  qt.conf translations/qtbase_zh_CN.qm platforms/qwindows.dll sqldrivers/qsqlite.dll \
+for file in Velmora.exe velmora-archive.exe rescalc.exe rcpdump.exe rcparchive.exe rcpreport.exe \
+  bg.doc qt.conf translations/qtbase_zh_CN.qm platforms/qwindows.dll sqldrivers/qsqlite.dll \
   Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll Qt6PrintSupport.dll Qt6Sql.dll libsqlite3-0.dll \
   libwinpthread-1.dll; do
   [[ -f $program_files/$file ]] || fail "$file not installed"
