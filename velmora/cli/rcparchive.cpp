@@ -51,10 +51,14 @@ const char* const usage =
     "                      的相同。其他档案只读取，不会改动。以 .conf 结尾的其他档案是写法\n"
     "                      与 velmora.conf 相同的配置文件，其 [archive] 节指明一个\n"
     "                      PostgreSQL 档案；否则是 SQLite 档案文件\n"
-    "  --archive 路径      使用 SQLite "
-    "档案“路径”，而不是配置的档案（~/.config/velmora/velmora.conf\n"
+    "  --archive 路径      使用 SQLite 档案“路径”，而不是配置的档案（"
+#ifdef _WIN32
+    "%LOCALAPPDATA%\\velmora\\archive.sqlite）\n"
+#else
+    "~/.config/velmora/velmora.conf\n"
     "                      中指定的 PostgreSQL 数据库，否则 "
     "~/.local/share/velmora/archive.sqlite）\n"
+#endif
     "\n"
     "退出状态：\n"
     "  0  add：每个文件都已存入或早已在档案中；merge：其他档案的每个备份文件都已并入或早已在\n"
