@@ -10,16 +10,21 @@ set(CMAKE_CXX_COMPILER ${MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${MINGW_TRIPLET}-windres)
 
 # Besides the compiler's own, the libraries scripts/build-windows-deps.sh builds for it: SQLite, Qt,
-# libxlsxwriter (its pkg-config file alone: the host's must not be taken for it).
-if(DEFINED ENV{VELMORA_MINGW_ROOT})
-  set(VELMORA_MINGW_LIBRARIES $ENV{VELMORA_MINGW_ROOT})
-else()
-  set(VELMORA_MINGW_LIBRARIES /opt/velmora-mingw)
-endif()
-set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLET} ${VELMORA_MINGW_LIBRARIES}/sqlite
-    ${VELMORA_MINGW_LIBRARIES}/qt ${VELMORA_MINGW_LIBRARIES}/libxlsxwriter)
-set(ENV{PKG_CONFIG_LIBDIR} ${VELMORA_MINGW_LIBRARIES}/libxlsxwriter/lib/pkgconfig)
+# libxlsxwriter. Not while that script builds them: a Qt built before must not stand in for the one
+# being built. pkg-config reads no file of the host's.
+set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLET})
+set(ENV{PKG_CONFIG_LIBDIR} /usr/${MINGW_TRIPLET}/lib/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
+if(NOT DEFINED ENV{VELMORA_BUILDING_WINDOWS_LIBRARIES})
+  if(DEFINED ENV{VELMORA_MINGW_ROOT})
+    set(VELMORA_MINGW_LIBRARIES $ENV{VELMORA_MINGW_ROOT})
+  else()
+    set(VELMORA_MINGW_LIBRARIES /opt/velmora-mingw)
+  endif()
+  list(APPEND CMAKE_FIND_ROOT_PATH ${VELMORA_MINGW_LIBRARIES}/sqlite ${VELMORA_MINGW_LIBRARIES}/qt
+       ${VELMORA_MINGW_LIBRARIES}/libxlsxwriter)
+  set(ENV{PKG_CONFIG_LIBDIR} ${VELMORA_MINGW_LIBRARIES}/libxlsxwriter/lib/pkgconfig)
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

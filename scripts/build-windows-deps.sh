@@ -12,9 +12,11 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 # VELMORA_MINGW_ROOT puts them elsewhere, for the toolchain file as well (a cold build beside a
 # warm one, say).
 root=${VELMORA_MINGW_ROOT:-/opt/velmora-mingw}
-work=/var/tmp/$(basename "$root")-build
 triplet=x86_64-w64-mingw32
 toolchain="$repo/cmake/mingw-w64-x86_64.cmake"
+# The toolchain file leaves out what an earlier run built, so that it cannot stand in for what is
+# being built.
+export VELMORA_BUILDING_WINDOWS_LIBRARIES=1
 
 source_version() {
   dpkg-query -W -f='${source:Version}' "$1"
@@ -49,8 +51,14 @@ unpack_source() {
   rm -rf "$into"
   mkdir -p "$into"
   (cd "$into" && apt-get source -qq "$package=$version" >/dev/null 2>&1) ||
-    (cd "$into" && apt-get source "$package=$version" >&2)
-  find "$into" -mindepth 1 -maxdepth 1 -type d -print -quit
+    (cd "$into" && apt-get source "$package=$version" >&2) || return 1
+  local unpacked
+  unpacked=$(find "$into" -mindepth 1 -maxdepth 1 -type d -print -quit)
+  if [ -z "$unpacked" ]; then
+    echo "build-windows-deps: apt-get source $package=$version unpacked nothing" >&2
+    return 1
+  fi
+  echo "$unpacked"
 }
 
 # A digest of a build function and what it depends on: changing either gives a new folder.
@@ -69,7 +77,7 @@ build_once() {
     mkdir -p "$prefix"
     "$build" "$prefix"
     touch "$prefix/.complete"
-    rm -rf "$work"
+    rm -rf "${work:?}"/*
   fi
   ln -sfn "$name" "$root/$link"
 }
@@ -127,17 +135,27 @@ build_qt() {
   rm -rf "$src"
 }
 
-mkdir -p "$root" "$work"
+mkdir -p "$root"
+# One run at a time: a second (a test run started again while the first still builds in the
+# background) waits here, then finds the first one's work done.
+exec 9>"$root/.lock"
+flock 9
+work=$(mktemp -d /var/tmp/velmora-mingw-build.XXXXXX)
+trap 'rm -rf "$work"' EXIT
 enable_sources
+# What shapes every library's binaries besides its own build function.
+compiler="$("$triplet-g++-posix" --version | head -n 1)
+$(cat "$toolchain")"
 
 sqlite_version=$(source_version libsqlite3-dev)
 xlsxwriter_version=$(source_version libxlsxwriter-dev)
 qt_version=$(source_version qt6-base-dev)
 
-sqlite_name="sqlite-$sqlite_version-$(digest_of "$(declare -f build_sqlite)")"
+sqlite_name="sqlite-$sqlite_version-$(digest_of "$(declare -f build_sqlite)" "$compiler")"
 build_once build_sqlite "$sqlite_name" sqlite
 xlsxwriter_name="libxlsxwriter-$xlsxwriter_version-$(digest_of "$(declare -f build_libxlsxwriter)" \
-  "$(source_version libz-mingw-w64-dev)")"
+  "$compiler" "$(source_version libz-mingw-w64-dev)")"
 build_once build_libxlsxwriter "$xlsxwriter_name" libxlsxwriter
-qt_name="qt-$qt_version-$(digest_of "$(declare -f build_qt)" "$sqlite_name")"
+qt_name="qt-$qt_version-$(digest_of "$(declare -f build_qt)" "$sqlite_name" "$compiler" \
+  "$(source_version libz-mingw-w64-dev)")"
 build_once build_qt "$qt_name" qt

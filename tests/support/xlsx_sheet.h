@@ -52,7 +52,15 @@ inline QByteArray xlsxPart(const QString& workbook, const QString& part) {
         if (name != part.toUtf8()) {
             continue;
         }
+        if (local + 30 > zip.size()) {
+            ADD_FAILURE() << part.toStdString() << " lies outside " << workbook.toStdString();
+            return {};
+        }
         const qsizetype data = local + 30 + u16(local + 26) + u16(local + 28);
+        if (data + qsizetype(packedSize) > zip.size()) {
+            ADD_FAILURE() << part.toStdString() << " is cut short in " << workbook.toStdString();
+            return {};
+        }
         const QByteArray packed = zip.mid(data, packedSize);
         if (method == 0) {
             return packed;

@@ -10,12 +10,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "manager/main_window.h"
 #include "office/office_start.h"
+#include "support/file_content.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_toolkit.h"
 #include "windows/scripted_word_registration.h"
@@ -25,12 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string contentOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::contentOf;
 
 template <typename Control>
 Control* control(const QWidget& window, const char* name) {

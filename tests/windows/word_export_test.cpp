@@ -10,7 +10,6 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "record/record_encoder.h"
 #include "report/report_fields.h"
 #include "report/report_writer.h"
+#include "support/file_content.h"
 #include "support/scratch_folder.h"
 #include "windows/scripted_word_registration.h"
 
@@ -36,12 +36,7 @@ using ::testing::StartsWith;
 
 constexpr LocalTime exportTime{2011, 7, 4, 15, 3, 9};
 
-std::string contentOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::contentOf;
 
 std::string utf8(const fs::path& path) {
     const std::u8string text = path.u8string();
