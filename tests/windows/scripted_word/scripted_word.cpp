@@ -78,7 +78,12 @@ struct Word {
     bool documentOpen = false;
     std::string document;  // the opened file's bytes
     std::string typed;     // the texts typed into it, one per line
+    bool made = false;     // an Application was asked of it
 };
+
+// COM under Wine now and then starts a server for an activation it then gives up on. Such a Word
+// is asked for nothing, and ends after this, lest it hold the test runner's output open for good.
+constexpr UINT unaskedPatienceMs = 20000;
 
 // Word's members and the names of their arguments, all in one table of dispatch ids.
 const wchar_t* const knownNames[] = {L"AutomationSecurity",
@@ -449,6 +454,7 @@ class Factory final : public IClassFactory {
         if (outer != nullptr) {
             return CLASS_E_NOAGGREGATION;
         }
+        word_.made = true;
         auto* application = new Application(word_);
         application->AddRef();
         const HRESULT result = application->QueryInterface(id, object);
@@ -492,8 +498,17 @@ int wmain() {
         word.log.write("class not registered");
         return 1;
     }
+    const UINT_PTR unaskedTimer = SetTimer(nullptr, 0, unaskedPatienceMs, nullptr);
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (message.message == WM_TIMER && message.wParam == unaskedTimer) {
+            KillTimer(nullptr, unaskedTimer);
+            if (!word.made) {
+                word.log.write("never asked");
+                break;
+            }
+            continue;
+        }
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
