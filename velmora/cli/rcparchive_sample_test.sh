@@ -9,24 +9,12 @@
 set -u
 sample=$1 rcpdump_csv=$2
 shift 2
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-folder="现场 数据 2026"
-mkdir "$scratch/$folder"
-cp "$sample" "$scratch/$folder/试验 备份.rcp"
-cd "$scratch"
+. "$(dirname "$0")/sample_in_chinese_folder.sh"
 cr=$(printf '\r')
 sed -e "1s/$cr\$/,backup$cr/" -e "2,\$s/$cr\$/,试验 备份.rcp$cr/" -e 's/^[^,]*,//' \
   "$rcpdump_csv" >expected.csv
 
-failures=0
-fail() {
-  echo "FAIL ($locale): $*"
-  failures=$((failures + 1))
-}
-
-for locale in C.UTF-8 zh_CN.UTF-8; do
-  run() { env -u LC_ALL -u LC_CTYPE LANG="$locale" "$@"; }
+for locale in $locales; do
   archive="$folder/档案 $locale.sqlite"
   run "$@" --archive "$archive" add "$folder/试验 备份.rcp" >added.txt 2>err.txt ||
     fail "add: exit $?: $(cat err.txt)"

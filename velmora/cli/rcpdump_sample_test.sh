@@ -8,23 +8,9 @@
 set -u
 sample=$1 expected_list=$2 expected_csv=$3
 shift 3
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-folder="现场 数据 2026"
-mkdir "$scratch/$folder"
-cp "$sample" "$scratch/$folder/试验 备份.rcp"
-cd "$scratch"
+. "$(dirname "$0")/sample_in_chinese_folder.sh"
 
-failures=0
-fail() {
-  echo "FAIL ($locale): $*"
-  failures=$((failures + 1))
-}
-
-# C.UTF-8 gives Wine its default code page (1252); the host's locale must be UTF-8 in both, or
-# Wine itself garbles the name before the program sees it.
-for locale in C.UTF-8 zh_CN.UTF-8; do
-  run() { env -u LC_ALL -u LC_CTYPE LANG="$locale" "$@"; }
+for locale in $locales; do
   run "$@" "$folder/试验 备份.rcp" >list.txt 2>err.txt || fail "list: exit $?: $(cat err.txt)"
   cmp list.txt "$expected_list" || fail "list differs"
   run "$@" --csv "$folder/试验 备份.rcp" >table.csv 2>err.txt || fail "csv: exit $?: $(cat err.txt)"
