@@ -13,10 +13,7 @@
 // The arguments as Windows holds them, in UTF-16: any file name comes through, whatever the code
 // page. Qt is given the program's name alone.
 int wmain(int argc, wchar_t* argv[]) {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) {
-        args.push_back(velmora::utf8Text(argv[i]));
-    }
+    const std::vector<std::string> args = velmora::utf8Arguments(argc, argv);
     int qtArgc = 1;
     char name[] = "rcparchive";
     char* qtArgv[] = {name, nullptr};

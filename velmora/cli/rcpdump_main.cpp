@@ -11,10 +11,7 @@
 // The arguments as Windows holds them, in UTF-16: any file name comes through, whatever the
 // code page.
 int wmain(int argc, wchar_t* argv[]) {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) {
-        args.push_back(velmora::utf8Text(argv[i]));
-    }
+    const std::vector<std::string> args = velmora::utf8Arguments(argc, argv);
     const velmora::Utf8ConsoleOutput output;
     const int status = velmora::runRcpdump(args, std::cout, std::cerr);
     std::cout.flush();

@@ -87,10 +87,7 @@ class ProgressConsole {
 }  // namespace
 
 int rcpreportProcess(int argc, wchar_t* argv[], const OfficeStarter& startOffice) {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) {
-        args.push_back(utf8Text(argv[i]));
-    }
+    const std::vector<std::string> args = utf8Arguments(argc, argv);
     static Utf8ConsoleOutput output;
     consoleOutput = &output;
     const ProgressConsole progressConsole;

@@ -25,6 +25,14 @@ std::wstring wideText(std::string_view utf8) {
     return text;
 }
 
+std::vector<std::string> utf8Arguments(int argc, const wchar_t* const argv[]) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments.push_back(utf8Text(argv[i]));
+    }
+    return arguments;
+}
+
 std::string systemReason(const std::error_code& error) {
     if (error.category() != std::system_category()) {
         return error.message();
