@@ -1,7 +1,6 @@
 // An add's records through SQLite's own interface, on the connection Qt opened: SQLite answers
 // in this process, so a statement prepared once and run for each record costs little more than
 // SQLite's own work, while Qt's layer would cost more than that.
-#include <QHash>
 #include <QSqlDriver>
 
 #include <sqlite3.h>
@@ -101,29 +100,26 @@ int storeBackupRecordsInSqlite(const ArchiveConnection& connection, qint64 backu
     // Values keep their binding from one run to the next.
     insert.bind(1, backupId);
     link.bind(1, backupId);
-    QHash<QByteArray, qint64> ids;
-    ids.reserve(static_cast<qsizetype>(records.size()));
     qint64 nextId = firstFreeId;
     for (std::size_t i = 0; i < records.size(); ++i) {
         const IncomingRecord& record = records[i];
-        auto id = ids.constFind(record.raw);
-        if (id == ids.constEnd()) {
-            insert.bind(2, nextId);
-            insert.bind(3, record.raw);
-            const auto values = typedValues(record.fields);
-            for (std::size_t c = 0; c < values.size(); ++c) {
-                insert.bind(static_cast<int>(4 + c), values[c]);
-            }
-            insert.run();
-            if (sqlite3_changes(db) == 1) {
-                id = ids.insert(record.raw, nextId++);
-            } else {
-                held.bind(1, record.raw);
-                id = ids.insert(record.raw, held.run().value_or(0));
-            }
+        insert.bind(2, nextId);
+        insert.bind(3, record.raw);
+        const auto values = typedValues(record.fields);
+        for (std::size_t c = 0; c < values.size(); ++c) {
+            insert.bind(static_cast<int>(4 + c), values[c]);
+        }
+        insert.run();
+        // A record held already, or listed before in this file, is found by its unique key.
+        qint64 id = nextId;
+        if (sqlite3_changes(db) == 1) {
+            ++nextId;
+        } else {
+            held.bind(1, record.raw);
+            id = held.run().value_or(0);
         }
         link.bind(2, static_cast<qint64>(i + 1));
-        link.bind(3, *id);
+        link.bind(3, id);
         link.run();
         if (progress && (i + 1) % progressStep == 0) {
             progress(static_cast<int>(i + 1));
