@@ -6,6 +6,8 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "archive/record_storage.h"
 
@@ -80,6 +82,56 @@ class Statement {
     sqlite3_stmt* statement_ = nullptr;
 };
 
+// The links of a backup's list to its records, written as many rows to a statement: a statement
+// run costs SQLite about as much again as the row it writes.
+class LinkRows {
+  public:
+    LinkRows(const ArchiveConnection& connection, sqlite3* db, qint64 backupId)
+        : connection_(connection), db_(db), backupId_(backupId), full_(connection, db, sql(rows)) {
+        full_.bind(1, backupId_);
+    }
+
+    void add(qint64 position, qint64 recordId) {
+        pending_.push_back({position, recordId});
+        if (pending_.size() == rows) {
+            write(full_);
+        }
+    }
+    void finish() {
+        if (!pending_.empty()) {
+            Statement rest(connection_, db_, sql(pending_.size()));
+            rest.bind(1, backupId_);
+            write(rest);
+        }
+    }
+
+  private:
+    static constexpr std::size_t rows = 64;
+
+    static std::string sql(std::size_t count) {
+        std::string text = "INSERT INTO backup_records (backup_id, position, record_id) VALUES";
+        for (std::size_t row = 0; row < count; ++row) {
+            text += row == 0 ? " (?1, ?, ?)" : ", (?1, ?, ?)";
+        }
+        return text;
+    }
+    void write(Statement& statement) {
+        int index = 2;
+        for (const auto& [position, recordId] : pending_) {
+            statement.bind(index++, position);
+            statement.bind(index++, recordId);
+        }
+        statement.run();
+        pending_.clear();
+    }
+
+    const ArchiveConnection& connection_;
+    sqlite3* db_;
+    qint64 backupId_;
+    Statement full_;
+    std::vector<std::pair<qint64, qint64>> pending_;
+};
+
 }  // namespace
 
 int storeBackupRecordsInSqlite(const ArchiveConnection& connection, qint64 backupId,
@@ -95,11 +147,9 @@ int storeBackupRecordsInSqlite(const ArchiveConnection& connection, qint64 backu
     insertSql += ") ON CONFLICT (raw) DO NOTHING";
     Statement insert(connection, db, insertSql);
     Statement held(connection, db, "SELECT id FROM records WHERE raw = ?");
-    Statement link(connection, db,
-                   "INSERT INTO backup_records (backup_id, position, record_id) VALUES (?, ?, ?)");
+    LinkRows links(connection, db, backupId);
     // Values keep their binding from one run to the next.
     insert.bind(1, backupId);
-    link.bind(1, backupId);
     qint64 nextId = firstFreeId;
     for (std::size_t i = 0; i < records.size(); ++i) {
         const IncomingRecord& record = records[i];
@@ -118,13 +168,12 @@ int storeBackupRecordsInSqlite(const ArchiveConnection& connection, qint64 backu
             held.bind(1, record.raw);
             id = held.run().value_or(0);
         }
-        link.bind(2, static_cast<qint64>(i + 1));
-        link.bind(3, id);
-        link.run();
+        links.add(static_cast<qint64>(i + 1), id);
         if (progress && (i + 1) % progressStep == 0) {
             progress(static_cast<int>(i + 1));
         }
     }
+    links.finish();
     return static_cast<int>(nextId - firstFreeId);
 }
 
