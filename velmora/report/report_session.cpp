@@ -115,8 +115,8 @@ void ReportSession::recycleOffice() {
         return;
     }
     const std::optional<std::uint64_t> memory = office_->residentMemory();
-    if ((memory && *memory > recycling_.memoryAbove) ||
-        reportsInOffice_ >= recycling_.reportsPerOffice) {
+    if (memory ? *memory > recycling_.memoryAbove
+               : reportsInOffice_ >= recycling_.reportsPerOffice) {
         end();
     }
 }

@@ -15,15 +15,15 @@ namespace velmora {
 // "YYYYMMDD-HHMMSS-<numberPart1>-<numberPart2>": a report named after its own test.
 std::string testReportName(const TestRecord& record);
 
-// When a session ends its office and starts a new one before the next report. An office keeps
-// some memory of every document it loaded (LibreOffice some 0.1 MB a report, filling inside
-// itself), which over a full backup's 3200 reports would pass what a PC spares it; a new office
-// starts from the same kept profile, so the restart costs only its start.
+// When a session ends its office and starts a new one before the next report. An office may keep
+// some memory of every document it loaded, which over a full backup's 3200 reports could pass
+// what a PC spares it; a new office starts from the same kept profile, so the restart costs only
+// its start.
 struct OfficeRecycling {
     // Its resident memory has passed this much: the next report's load stays under 400 MiB.
     std::uint64_t memoryAbove = std::uint64_t{360} << 20;
-    // It has written this many reports, whatever its memory: the bound of an office whose memory
-    // cannot be told.
+    // It has written this many reports: the bound of an office whose memory cannot be told. One
+    // whose memory is told is left to write as many as stay under the limit.
     int reportsPerOffice = 500;
 };
 

@@ -50,7 +50,7 @@ TEST(ReportSession, EndsAndRestartsItsOfficeWhenItsMemoryOrItsCountOfReportsSays
          std::nullopt,
          {200 * mebibyte, 3},
          3},
-        {"the count first, memory still low", mebibyte, {200 * mebibyte, 2}, 4},
+        {"memory told and low: no count asked", mebibyte, {200 * mebibyte, 2}, 1},
         {"the count reached with the last report", std::nullopt, {200 * mebibyte, 7}, 1},
         {"an office above the limit from its start", 0, {50 * mebibyte, 500}, 7},
     };

@@ -3,9 +3,10 @@
 #  1. the sample's 36 reports in one run against one run that writes a single report (hyperfine);
 #     the goal: the whole batch in at most a quarter of 36 single runs;
 #  2. the cost of one report in batches of 36 and 720 against the office's own floor, the same
-#     fill run inside the office (office_floor.py), in alternating runs; the goal: at most 1.1x.
+#     fill run inside the office (office_floor.py), in alternating runs; the goal: at most 1.1x;
+#     and the whole of a full backup's 3200 reports against the floor's (goal: at most 1.15x).
 # ROUNDS (default 3) sets the rounds of the second measurement, RUNS (default 5) the runs of the
-# first.
+# first, BATCHES (default "36 720 3200") its batch sizes.
 set -euo pipefail
 shopt -s inherit_errexit
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -67,7 +68,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 : >"$scratch/batches"
 for ((round = 1; round <= ${ROUNDS:-3}; round++)); do
-  for count in 1 36 720; do
+  for count in 1 ${BATCHES:-36 720 3200}; do
     # Taken apart from the echo, so that a failed run ends the measurement.
     seconds="$(rcpreport_seconds "$count")"
     echo "rcpreport $count $seconds" >>"$scratch/batches"
@@ -78,12 +79,12 @@ for ((round = 1; round <= ${ROUNDS:-3}; round++)); do
   done
 done
 one="$(awk '$1 == "rcpreport" && $2 == 1 { print $3 }' "$scratch/batches" | median)"
-for count in 36 720; do
+for count in ${BATCHES:-36 720 3200}; do
   batch="$(awk -v n="$count" '$1 == "rcpreport" && $2 == n { print $3 }' "$scratch/batches" | median)"
   floor="$(awk -v n="$count" '$1 == "floor" && $2 == n { print $3 }' "$scratch/batches" | median)"
   # rcpreport's cost of one report beyond the office's start and end, which one report shows.
   awk -v n="$count" -v batch="$batch" -v one="$one" -v floor="$floor" 'BEGIN {
     per = (batch - one) / (n - 1) * 1000; inside = floor / n * 1000
-    printf "%d reports: rcpreport %.2f s, %.1f ms a report; office floor %.2f s, %.1f ms a report; %.2fx (goal at most 1.1)\n",
-           n, batch, per, floor, inside, per / inside }'
+    printf "%d reports: rcpreport %.2f s, %.1f ms a report; office floor %.2f s, %.1f ms a report; %.2fx (goal at most 1.1); whole run %.2fx the floor\n",
+           n, batch, per, floor, inside, per / inside, batch / floor }'
 done

@@ -52,12 +52,16 @@ struct Setting {
 
 // What an export's office must do whatever the profile it starts from says: lock files would be
 // left behind by an office that is killed, and links are never brought up to date. (Templates
-// with external content are refused before any office starts.)
+// with external content are refused before any office starts.) Its cache of laid-out text is
+// kept small: each entry holds on to the fonts of the document it was laid out for, long after
+// that document is closed, so at its usual 20 MB an office writing report after report grew by
+// some 0.2 MB a report; at 100 KB it stays where it started, no slower.
 constexpr Setting exportSettings[] = {
     {"/org.openoffice.Office.Common/Misc", "UseLocking", "false"},
     {"/org.openoffice.Office.Common/Misc", "UseDocumentOOoLockFile", "false"},
     {"/org.openoffice.Office.Common/Misc", "UseDocumentSystemFileLocking", "false"},
     {"/org.openoffice.Office.Writer/Content/Update", "Link", "2"},  // never
+    {"/org.openoffice.Office.Common/Cache/Font", "GlyphsCacheSize", "100000"},
 };
 
 std::string settingItem(const std::string& path, const std::string& name,
