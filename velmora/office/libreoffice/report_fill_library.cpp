@@ -29,6 +29,8 @@ Function FillReport(ByVal TemplateUrl As String, ByVal Names As Variant, _
     Document = StarDesktop.loadComponentFromURL(TemplateUrl, "_blank", 0, LoadArguments())
     If IsNull(Document) Then GoTo Failed
     Stage = "type"
+    REM Laid out once when every text is typed, rather than again after each of them.
+    Document.lockControllers()
     Bookmarks = Document.getBookmarks()
     For i = LBound(Names) To UBound(Names)
         Bookmark = BookmarkNamed(Bookmarks, Names(i))
@@ -39,6 +41,7 @@ Function FillReport(ByVal TemplateUrl As String, ByVal Names As Variant, _
         REM Typed over what the bookmark holds, as typing over a selection does.
         Bookmark.getAnchor().setString(Texts(i))
     Next
+    Document.unlockControllers()
     Stage = "save"
     Document.storeToURL(ReportUrl, StoreArguments("MS Word 97"))
     If PdfUrl <> "" Then
