@@ -17,6 +17,7 @@
 #include "archive/record_filter.h"
 #include "archive/record_order.h"
 #include "archive/record_storage.h"
+#include "archive/test_object.h"
 
 namespace velmora {
 
@@ -108,6 +109,33 @@ class Archive {
     // Integrity of the store and agreement of the counts.
     ArchiveCheck check();
 
+    // The lab's test objects, each test of at most one: an object claims test numbers, and every
+    // test whose number it claims is its own from the moment the test or the claim arrives,
+    // unless the operator assigned the test by hand. An archive of a schema before objects
+    // (read as it is) has none, and refuses every change of them.
+    bool holdsTestObjects() const { return holdsTestObjects_; }
+    // Every object by name, with its count of tests and its latest one.
+    std::vector<TestObjectSummary> testObjects();
+    std::optional<TestObject> testObject(const QString& name);
+    // The names of the objects of a group, by name; the group's own object among them.
+    QStringList testObjectsOfGroup(const QString& group);
+    // Adds an object with its claims; gives how many held tests the claims made its own. Throws
+    // OperatorFailure, changing nothing, when the name is taken or is empty, the kind is none of
+    // testObjectKinds, a frequency range is upside down, or a claim overlaps a claim of
+    // another object (naming that object).
+    qint64 addTestObject(const TestObject& object);
+    // Makes object `name` what `changed` says, its name included, on the same terms: claims
+    // dropped let go of the tests they made its own (not of those assigned by hand), claims
+    // added take the held tests they claim; gives how many tests the added claims took.
+    qint64 changeTestObject(const QString& name, const TestObject& changed);
+    // Removes an object and its claims; its tests are then of no object, and claims of other
+    // objects may take them later.
+    void removeTestObject(const QString& name);
+    // Assigns by hand every test that `filter` selects, or the tests of `recordIds`, to object
+    // `name`, or to no object for nothing; no claim ever undoes it. Gives how many tests.
+    qint64 assignTests(const RecordFilter& filter, const std::optional<QString>& name);
+    qint64 assignTests(const std::vector<qint64>& recordIds, const std::optional<QString>& name);
+
   private:
     // Stores a backup that is not held yet and its records, within the caller's write
     // transaction; gives how many of the records were new.
@@ -117,6 +145,7 @@ class Archive {
     ArchiveLocation location_;
     std::unique_ptr<ArchiveConnection> connection_;
     bool readOnly_ = false;
+    bool holdsTestObjects_ = false;
     RecordTable scanTable_;
 };
 

@@ -26,6 +26,10 @@ struct MergeWatch {
     // While a backup's records are stored; false cancels the merge (ArchiveAddCancelled), the
     // backup in progress left out whole and the ones before it kept.
     AddProgress storing;
+    // A test object, claim or hand assignment of the other archive that was not taken as it is
+    // there (an object of the same name with another requirement, a claim that overlaps one of
+    // this archive's), one line for the operator each.
+    std::function<void(const QString& notice)> objectNotice;
 };
 
 // The other archive a merge names: a configuration file (*.conf) read as velmora.conf is read,

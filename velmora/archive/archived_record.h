@@ -38,6 +38,10 @@ struct ArchivedRecord {
     // an archive made before the folder was kept.
     QString backupPath;
     RecordKey key;  // its place in the search's order, the record's id last
+    // The test object it is of, and its verdict against that object's requirement; both empty
+    // for a test of no object.
+    QString objectName;
+    QString verdict;
     qint64 id() const { return key.back(); }
     // The backup's file name alone, as lists show it.
     QString backupName() const { return QFileInfo(backupPath).fileName(); }

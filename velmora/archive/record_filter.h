@@ -7,6 +7,13 @@
 
 namespace velmora {
 
+// The verdicts a search can ask for.
+enum class VerdictKind {
+    passed,         // "合格"
+    failed,         // "不合格：…"
+    noRequirement,  // "无要求"
+};
+
 // What a search of the archive asks for; every part left unset matches every record.
 struct RecordFilter {
     std::optional<QDate> from;  // tests on this day or later
@@ -15,6 +22,10 @@ struct RecordFilter {
     std::optional<int> numberPart2;
     std::optional<int> mode;     // 0 automatic, 1 manual
     std::optional<int> outcome;  // 0, 1 or 2 as the record codes it
+    // Tests of the test object of this name; an empty name asks for the tests of no object.
+    std::optional<QString> object;
+    // Tests of objects whose verdict is this one.
+    std::optional<VerdictKind> verdict;
 
     bool operator==(const RecordFilter&) const = default;
 };
