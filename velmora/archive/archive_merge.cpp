@@ -165,7 +165,7 @@ void mergeArchive(Archive& archive, const ArchiveLocation& other, const MergeWat
     ArchivedRecordDecoder decoder;
     int done = 0;
     for (const OtherBackup& backup : backups) {
-        MergedBackup merged{shownName(backup), {}, {}};
+        MergedBackup merged{shownName(backup), {}, {}, {}};
         std::string fault;
         const std::optional<BackupProvenance> provenance = provenanceAsAddMakesIt(
             backup.name, backup.size, backup.sha256, backup.addedAt, backup.addedBy, fault);

@@ -449,20 +449,27 @@ TEST_P(MergeCases, AMergedBackupMakesAFileKnownOnlyWhenItHoldsWhatTheFileHolds) 
          true, 2},
         {"more records than its size holds", "UPDATE backups SET size = 40 WHERE id = 2", false, 2},
         {"another file's records under the real file's hash",
-         "DELETE FROM backups WHERE id = 2;"
-         "UPDATE backups SET sha256 = '%1' WHERE id = 1",
-         true, 1},
+         "UPDATE backups SET sha256 = 'swapped' WHERE id = 2;"
+         "UPDATE backups SET sha256 = '%1' WHERE id = 1;"
+         "UPDATE backups SET sha256 = '%2' WHERE id = 2",
+         true, 2},
     };
     const QString real = inScratch("real.rcp");
     for (const Case& c : cases) {
         const ArchiveLocation there =
             archiveOf(fromEngine, {{"lie.rcp", numbered(300, 5)}, {"real.rcp", numbered(310, 4)}});
-        QFile file(real);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QString sha256 = QString::fromLatin1(
-            QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+        const auto sha256Of = [](const QString& name) {
+            QFile file(name);
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            return QString::fromLatin1(
+                QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+        };
+        const QString sha256 = sha256Of(real);
         behind(there, [&](QSqlDatabase& db) {
-            for (const QString& sql : QString::fromLatin1(c.sql).replace("%1", sha256).split(';')) {
+            for (const QString& sql : QString::fromLatin1(c.sql)
+                                          .replace("%1", sha256)
+                                          .replace("%2", sha256Of(inScratch("lie.rcp")))
+                                          .split(';')) {
                 QSqlQuery query(db);
                 EXPECT_TRUE(query.exec(sql)) << c.name << ": " << sql.toStdString();
             }

@@ -95,9 +95,10 @@ std::optional<BackupProvenance> provenanceAsAddMakesIt(const QVariant& name, con
     }
     bool whole = false;
     const qint64 bytes = size.toLongLong(&whole);
-    if (size.isNull() ||
-        (size.typeId() != QMetaType::LongLong && size.typeId() != QMetaType::Int) || !whole ||
-        bytes < 0) {
+    // A whole number however the engine's driver gives it (QPSQL a BIGINT as text), never a
+    // fraction or bytes.
+    if (size.isNull() || size.typeId() == QMetaType::Double ||
+        size.typeId() == QMetaType::QByteArray || !whole || bytes < 0) {
         return refused("大小不是文件的字节数");
     }
     if (!isText(sha256) || !isSha256(sha256.toString())) {
