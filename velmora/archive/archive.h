@@ -23,7 +23,8 @@ namespace velmora {
 
 // What adding one backup file did.
 struct AddOutcome {
-    bool alreadyAdded = false;  // the same file (by SHA-256) was added before; nothing changed
+    // The same file (by SHA-256, holding the same records) was added before; nothing changed.
+    bool alreadyAdded = false;
     int newRecords = 0;
     int knownRecords = 0;  // already in the archive, or twice in this file
     // A damaged file: where its record list stops and why; the records before it were added.
@@ -83,16 +84,23 @@ class Archive {
     // Throws OperatorFailure, telling the operator so, for a read-only archive.
     void requireWritable() const;
 
-    // Adds the records of a backup file, all of them or none. A file added before costs its hash.
+    // Adds the records of a backup file, all of them or none. A file added before costs its hash
+    // and the reading of its record list, which must be the file's: a backup of the same SHA-256
+    // that holds other records (one a merge brought) stops counting as added, and the file is
+    // added as new.
     AddOutcome addBackupFile(const QString& file, const AddProgress& progress = {});
 
     // Adds a backup that another archive holds, with its provenance there and its records in
-    // list order, all of them or none; a backup held already (by SHA-256) is left alone.
+    // list order, all of them or none; a backup held already (by SHA-256) is left alone. One that
+    // does not hold together (`heldTogether` false) is stored as not added (unverifiedSha256),
+    // so that its file, added later, is added as new.
     AddOutcome addArchivedBackup(const BackupProvenance& backup,
                                  const std::vector<IncomingRecord>& records,
-                                 const AddProgress& progress = {});
+                                 const AddProgress& progress = {}, bool heldTogether = true);
     // Whether a backup file of this SHA-256 was added.
     bool knowsBackup(const QString& sha256) const;
+    // Whether a backup that does not count as added claims this SHA-256.
+    bool knowsUnverifiedBackup(const QString& sha256) const;
     // Whether `other` leads to this very archive, by whatever name.
     bool isReachedBy(const ArchiveConnection& other) const;
 
@@ -151,7 +159,11 @@ class Archive {
     // Stores a backup that is not held yet and its records, within the caller's write
     // transaction; gives how many of the records were new.
     int storeBackup(const BackupProvenance& backup, const std::vector<IncomingRecord>& records,
-                    const AddProgress& progress);
+                    const AddProgress& progress, bool heldTogether = true);
+    // Whether a backup of this SHA-256 was added, and whether it holds these records, its
+    // file's, at positions 1..n.
+    enum class Known { no, same, other };
+    Known knownBackup(const QString& sha256, const std::vector<IncomingRecord>& records) const;
 
     // Throws OperatorFailure for an archive of a schema without test objects.
     void requireTestObjects() const;

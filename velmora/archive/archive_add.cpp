@@ -14,6 +14,7 @@
 #endif
 
 #include "archive/archive.h"
+#include "archive/backup_provenance_check.h"
 #include "archive/record_storage.h"
 #include "record/backup_import.h"
 #include "system/operator_failure.h"
@@ -79,6 +80,12 @@ std::string stoppedAtText(const ScanOutcome& scan) {
            std::to_string(scan.listed) + " 条记录";
 }
 
+AddOutcome alreadyAddedOutcome() {
+    AddOutcome outcome;
+    outcome.alreadyAdded = true;
+    return outcome;
+}
+
 QString currentUserName() {
 #ifdef Q_OS_UNIX
     if (const passwd* user = getpwuid(geteuid())) {
@@ -111,6 +118,37 @@ bool Archive::knowsBackup(const QString& sha256) const {
         .isValid();
 }
 
+bool Archive::knowsUnverifiedBackup(const QString& sha256) const {
+    return connection_
+        ->value(QStringLiteral("SELECT id FROM backups WHERE sha256 LIKE ?"),
+                {unverifiedSha256Pattern(sha256)})
+        .isValid();
+}
+
+Archive::Known Archive::knownBackup(const QString& sha256,
+                                    const std::vector<IncomingRecord>& records) const {
+    const QVariant id =
+        connection_->value(QStringLiteral("SELECT id FROM backups WHERE sha256 = ?"), {sha256});
+    if (!id.isValid()) {
+        return Known::no;
+    }
+    QSqlQuery held =
+        connection_->run(QStringLiteral("SELECT l.position, r.raw FROM backup_records l"
+                                        " LEFT JOIN records r ON r.id = l.record_id"
+                                        " WHERE l.backup_id = ? ORDER BY l.position"),
+                         {id});
+    std::size_t position = 0;
+    while (held.next()) {
+        if (position == records.size() ||
+            held.value(0).toLongLong() != static_cast<qint64>(position) + 1 ||
+            held.value(1).toByteArray() != records[position].raw) {
+            return Known::other;
+        }
+        ++position;
+    }
+    return position == records.size() ? Known::same : Known::other;
+}
+
 AddOutcome Archive::addBackupFile(const QString& file, const AddProgress& progress) {
     requireWritable();
     const BackupContent content = readBackup(file);
@@ -127,10 +165,6 @@ AddOutcome Archive::addBackupFile(const QString& file, const AddProgress& progre
             "没有存入档案");
     }
     AddOutcome outcome;
-    if (knowsBackup(content.sha256)) {
-        outcome.alreadyAdded = true;
-        return outcome;
-    }
     if (scan.end == ScanOutcome::End::undecodable) {
         outcome.stoppedAt = stoppedAtText(scan);
     }
@@ -142,13 +176,30 @@ AddOutcome Archive::addBackupFile(const QString& file, const AddProgress& progre
         record.raw = rawRecord(content.start, i);
         record.fields = typedFields(scanTable_.row(i));
     }
+    if (knownBackup(content.sha256, records) == Known::same) {
+        return alreadyAddedOutcome();
+    }
 
     WriteTransaction transaction(*connection_);
     // The same file may have been added by another program while this one waited for the lock.
-    if (knowsBackup(content.sha256)) {
-        transaction.commit();
-        outcome.alreadyAdded = true;
-        return outcome;
+    switch (knownBackup(content.sha256, records)) {
+        case Known::same:
+            transaction.commit();
+            return alreadyAddedOutcome();
+        case Known::other: {
+            // A backup that claims this file's hash without its records (another archive's, merged)
+            // gives the hash up and keeps the rest of what it says.
+            const qint64 claimant =
+                connection_
+                    ->value(QStringLiteral("SELECT id FROM backups WHERE sha256 = ?"),
+                            {content.sha256})
+                    .toLongLong();
+            connection_->run(QStringLiteral("UPDATE backups SET sha256 = ? WHERE id = ?"),
+                             {unverifiedSha256(content.sha256, claimant), claimant});
+            break;
+        }
+        case Known::no:
+            break;
     }
     outcome.newRecords =
         storeBackup({content.path, content.size, content.sha256,
@@ -160,14 +211,16 @@ AddOutcome Archive::addBackupFile(const QString& file, const AddProgress& progre
 }
 
 int Archive::storeBackup(const BackupProvenance& backup, const std::vector<IncomingRecord>& records,
-                         const AddProgress& progress) {
+                         const AddProgress& progress, bool heldTogether) {
     const qint64 backupId =
         connection_->value(QStringLiteral("SELECT COALESCE(MAX(id), 0) + 1 FROM backups"))
             .toLongLong();
     connection_->run(
         QStringLiteral("INSERT INTO backups (id, name, size, sha256, added_at, added_by,"
                        " new_records, known_records) VALUES (?, ?, ?, ?, ?, ?, 0, 0)"),
-        {backupId, backup.name, backup.size, backup.sha256, backup.addedAt, backup.addedBy});
+        {backupId, backup.name, backup.size,
+         heldTogether ? backup.sha256 : unverifiedSha256(backup.sha256, backupId), backup.addedAt,
+         backup.addedBy});
 
     const qint64 firstNewId =
         connection_->value(QStringLiteral("SELECT COALESCE(MAX(id), 0) + 1 FROM records"))

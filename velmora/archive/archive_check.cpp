@@ -1,6 +1,7 @@
 // Checking: the store's own integrity check where the engine has one, then whether the tables
 // agree with each other. Each problem is one line for the operator.
 #include "archive/archive.h"
+#include "archive/backup_provenance_check.h"
 #include "record/record_decoder.h"
 
 namespace velmora {
@@ -25,6 +26,7 @@ ArchiveCheck Archive::check() {
     result.backups = count(QStringLiteral("SELECT COUNT(*) FROM backups"));
     result.records = count(QStringLiteral("SELECT COUNT(*) FROM records"));
     result.links = count(QStringLiteral("SELECT COUNT(*) FROM backup_records"));
+    result.problems << backupProblems(*connection_);
     struct Rule {
         QString sql;
         QString problem;  // %1: how many

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "archive/archive_schema.h"
+#include "archive/backup_provenance_check.h"
 #include "archive/test_object_merge.h"
 #include "system/operator_failure.h"
 #include "system/utf8_path.h"
@@ -16,23 +17,48 @@
 namespace velmora {
 namespace {
 
+// A backup of the other archive as it holds it: its provenance as yet unchecked.
 struct OtherBackup {
     qint64 id = 0;
-    BackupProvenance provenance;
+    QVariant name, size, sha256, addedAt, addedBy;
+    QVariant listed;  // how many records it says its list holds, new and known
 };
 
 std::vector<OtherBackup> backupsOf(const ArchiveConnection& other) {
     QSqlQuery rows =
-        other.run(QStringLiteral("SELECT id, name, size, sha256, added_at, added_by FROM backups"
-                                 " ORDER BY id"));
+        other.run(QStringLiteral("SELECT id, name, size, sha256, added_at, added_by,"
+                                 " new_records + known_records FROM backups ORDER BY id"));
     std::vector<OtherBackup> backups;
     while (rows.next()) {
-        backups.push_back(
-            {rows.value(0).toLongLong(),
-             {rows.value(1).toString(), rows.value(2).toLongLong(), rows.value(3).toString(),
-              rows.value(4).toString(), rows.value(5).toString()}});
+        backups.push_back({rows.value(0).toLongLong(), rows.value(1), rows.value(2), rows.value(3),
+                           rows.value(4), rows.value(5), rows.value(6)});
     }
     return backups;
+}
+
+// The backup's name for the operator, even when the other archive holds none.
+QString shownName(const OtherBackup& backup) {
+    if (backup.name.isNull() || backup.name.toString().isEmpty()) {
+        return QStringLiteral("其他档案中编号 %1 的备份文件").arg(backup.id);
+    }
+    return backup.name.toString();
+}
+
+// Whether the backup's record list holds together with its size and its own count: what an add
+// makes always does. One that does not is merged without counting as added, for its SHA-256
+// cannot be the file's that it claims.
+bool holdsTogether(const ArchiveConnection& other, const OtherBackup& backup, qint64 size) {
+    QSqlQuery positions = other.run(QStringLiteral("SELECT COUNT(*), MIN(position), MAX(position)"
+                                                   " FROM backup_records WHERE backup_id = ?"),
+                                    {backup.id});
+    if (!positions.next()) {
+        return false;
+    }
+    const qint64 count = positions.value(0).toLongLong();
+    bool listed = false;
+    return backupHoldsTogether(size, count, positions.value(1).toLongLong(),
+                               positions.value(2).toLongLong()) &&
+           backup.listed.toLongLong(&listed) == count && listed;
 }
 
 // A backup's records in list order; nothing, with the reason, when its rows do not hold together.
@@ -68,17 +94,17 @@ std::vector<IncomingRecord> recordsOf(const ArchiveConnection& other, qint64 bac
 
 AddOutcome Archive::addArchivedBackup(const BackupProvenance& backup,
                                       const std::vector<IncomingRecord>& records,
-                                      const AddProgress& progress) {
+                                      const AddProgress& progress, bool heldTogether) {
     requireWritable();
     AddOutcome outcome;
     WriteTransaction transaction(*connection_);
-    if (knowsBackup(backup.sha256)) {
+    if (knowsBackup(backup.sha256) || (!heldTogether && knowsUnverifiedBackup(backup.sha256))) {
         transaction.commit();
         outcome.alreadyAdded = true;
         return outcome;
     }
     const int listed = static_cast<int>(records.size());
-    outcome.newRecords = storeBackup(backup, records, progress);
+    outcome.newRecords = storeBackup(backup, records, progress, heldTogether);
     outcome.knownRecords = listed - outcome.newRecords;
     transaction.commit();
     return outcome;
@@ -151,9 +177,16 @@ void mergeArchive(Archive& archive, const ArchiveLocation& other, const MergeWat
     ArchivedRecordDecoder decoder;
     int done = 0;
     for (const OtherBackup& backup : backups) {
-        MergedBackup merged{backup.provenance.name, {}, {}};
-        // A repeated merge costs a look-up for each backup it made before.
-        if (archive.knowsBackup(backup.provenance.sha256)) {
+        MergedBackup merged{shownName(backup), {}, {}, {}};
+        std::string fault;
+        const std::optional<BackupProvenance> provenance = provenanceAsAddMakesIt(
+            backup.name, backup.size, backup.sha256, backup.addedAt, backup.addedBy, fault);
+        const bool heldTogether = provenance && holdsTogether(source, backup, provenance->size);
+        // A repeated merge costs a look-up or two for each backup it made before.
+        if (!provenance) {
+            merged.refused = fault;
+        } else if (archive.knowsBackup(provenance->sha256) ||
+                   (!heldTogether && archive.knowsUnverifiedBackup(provenance->sha256))) {
             merged.outcome.alreadyAdded = true;
         } else {
             std::string damage;
@@ -161,7 +194,12 @@ void mergeArchive(Archive& archive, const ArchiveLocation& other, const MergeWat
                 recordsOf(source, backup.id, decoder, damage);
             if (damage.empty()) {
                 merged.outcome =
-                    archive.addArchivedBackup(backup.provenance, records, watch.storing);
+                    archive.addArchivedBackup(*provenance, records, watch.storing, heldTogether);
+                if (!heldTogether) {
+                    merged.unverified =
+                        "在其他档案中的记录列表与文件的大小或记录数不符：已并入，但不算作已添加的"
+                        "文件，那个文件再添加时作为新文件存入";
+                }
             } else {
                 merged.refused = damage;
             }

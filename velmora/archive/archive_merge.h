@@ -15,8 +15,13 @@ struct MergedBackup {
     QString name;  // the backup's file as the other archive keeps it
     // alreadyAdded: this archive held the same file (by SHA-256) before.
     AddOutcome outcome;
-    // Why the backup was left out: its rows in the other archive do not hold together.
+    // Why the backup was left out: its provenance is not what an add writes (a name, size,
+    // SHA-256, time or adder that no add makes), or its rows in the other archive do not hold
+    // together.
     std::optional<std::string> refused;
+    // Why the backup, merged, does not count as added (its file, added later, is added as new):
+    // its record list does not hold together with its size or its own count.
+    std::optional<std::string> unverified;
 };
 
 // How a merge is followed while it runs.

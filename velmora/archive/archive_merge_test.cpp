@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <span>
 
 #include "archive/archive.h"
 #include "archive/archive_merge.h"
@@ -22,6 +23,7 @@
 #include "support/child_process.h"
 #include "support/postgres_server.h"
 #include "support/scratch_folder.h"
+#include "system/shown_text.h"
 
 namespace velmora {
 namespace {
@@ -425,6 +427,231 @@ TEST_P(MergeCases, ForeignFilesAndTheArchiveItselfAreRefusedAndDamagedBackupsLef
     EXPECT_EQ(merge(here, itself, said), 2);
     EXPECT_TRUE(said.contains(" 合并到它自己")) << said.toStdString();
     EXPECT_EQ(digest(here), hereBefore);
+}
+
+// A backup that came through a merge makes a file "already added" only when it holds what the
+// file holds: one whose record list does not hold together with its size or its own count is
+// merged without counting as added, and one that claims a file's hash with other records gives
+// the hash up when the file is added. Either way the file, added later, is added as new.
+TEST_P(MergeCases, AMergedBackupMakesAFileKnownOnlyWhenItHoldsWhatTheFileHolds) {
+    const auto [intoEngine, fromEngine] = GetParam();
+    struct Case {
+        const char* name;
+        const char* sql;  // run on the other archive, whose backup 1 is lie.rcp, 2 real.rcp
+        bool holdsTogether;
+        int backupsThere;
+    };
+    const Case cases[] = {
+        {"fewer records than its file had",
+         "DELETE FROM backup_records WHERE backup_id = 2 AND position > 1", false, 2},
+        {"fewer records, its count made to agree",
+         "DELETE FROM backup_records WHERE backup_id = 2 AND position > 1;"
+         "UPDATE backups SET new_records = 1, known_records = 0 WHERE id = 2",
+         true, 2},
+        {"more records than its size holds", "UPDATE backups SET size = 40 WHERE id = 2", false, 2},
+        {"another file's records under the real file's hash",
+         "UPDATE backups SET sha256 = 'swapped' WHERE id = 2;"
+         "UPDATE backups SET sha256 = '%1' WHERE id = 1;"
+         "UPDATE backups SET sha256 = '%2' WHERE id = 2",
+         true, 2},
+    };
+    const QString real = inScratch("real.rcp");
+    for (const Case& c : cases) {
+        const ArchiveLocation there =
+            archiveOf(fromEngine, {{"lie.rcp", numbered(300, 5)}, {"real.rcp", numbered(310, 4)}});
+        const auto sha256Of = [](const QString& name) {
+            QFile file(name);
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            return QString::fromLatin1(
+                QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+        };
+        const QString sha256 = sha256Of(real);
+        behind(there, [&](QSqlDatabase& db) {
+            for (const QString& sql : QString::fromLatin1(c.sql)
+                                          .replace("%1", sha256)
+                                          .replace("%2", sha256Of(inScratch("lie.rcp")))
+                                          .split(';')) {
+                QSqlQuery query(db);
+                EXPECT_TRUE(query.exec(sql)) << c.name << ": " << sql.toStdString();
+            }
+        });
+        const ArchiveLocation here = newArchive(intoEngine);
+        QString said;
+        EXPECT_EQ(merge(here, named(there), said), c.holdsTogether ? 0 : 1)
+            << c.name << ": " << said.toStdString();
+        EXPECT_EQ(said.contains("不算作已添加的文件"), !c.holdsTogether)
+            << c.name << ": " << said.toStdString();
+        const QByteArray merged = rowDigest(here);
+        EXPECT_EQ(merge(here, named(there), said), 0) << c.name << ": " << said.toStdString();
+        EXPECT_EQ(rowDigest(here), merged) << c.name << ": a second merge changed the archive";
+
+        Archive archive(here, Archive::Access::existingOnly);
+        const AddOutcome added = archive.addBackupFile(real);
+        EXPECT_FALSE(added.alreadyAdded) << c.name;
+        EXPECT_EQ(added.newRecords + added.knownRecords, 4) << c.name;
+        EXPECT_TRUE(archive.addBackupFile(real).alreadyAdded) << c.name << ": added twice";
+        const ArchiveCheck check = archive.check();
+        EXPECT_TRUE(check.problems.join('\n').contains("不算作已添加"))
+            << c.name << ": " << check.problems.join('\n').toStdString();
+        // The file's own backup holds its four records in its list's order.
+        behind(here, [&](QSqlDatabase& db) {
+            EXPECT_EQ(rows(db,
+                           "SELECT l.position FROM backups b JOIN backup_records l"
+                           " ON l.backup_id = b.id WHERE b.sha256 = '" +
+                               sha256 + "' ORDER BY l.position"),
+                      QStringList({"1", "2", "3", "4"}))
+                << c.name;
+        });
+        // The merge that follows finds the file added and the lie merged.
+        EXPECT_EQ(merge(here, named(there), said), 0) << c.name << ": " << said.toStdString();
+        EXPECT_EQ(said.count("：早已在档案中"), c.backupsThere)
+            << c.name << ": " << said.toStdString();
+    }
+}
+
+// Every backup an add makes holds together, whatever its file: whole records, bytes after them,
+// a damaged record, a last record cut after the bytes the decoder reads, records past the
+// 3200th. Merged, each counts as added, and check finds nothing.
+TEST_P(MergeCases, EveryBackupAnAddMakesHoldsTogether) {
+    const auto [intoEngine, fromEngine] = GetParam();
+    if (intoEngine != fromEngine) {
+        GTEST_SKIP() << "the files are the same for every pair of engines";
+    }
+    const auto bytesOf = [](std::vector<RecordFields> records) { return backupFileBytes(records); };
+    struct File {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<File> files = {
+        {"whole.rcp", bytesOf(numbered(400, 3))},    {"trailing.rcp", bytesOf(numbered(410, 1))},
+        {"damaged.rcp", bytesOf(numbered(420, 3))},  {"cut.rcp", bytesOf(numbered(430, 2))},
+        {"long.rcp", bytesOf(numbered(1000, 3202))},
+    };
+    files[1].bytes.resize(files[1].bytes.size() + 1400, 0);
+    files[2].bytes[2 * 40 + 6] = 100;  // the third record's hour is too wide
+    files[3].bytes.resize(40 + 37);
+    const ArchiveLocation there = newArchive(fromEngine);
+    {
+        Archive archive(there, Archive::Access::createWhenMissing);
+        for (const File& file : files) {
+            std::ofstream(inScratch(file.name).toStdString(), std::ios::binary)
+                .write(reinterpret_cast<const char*>(file.bytes.data()),
+                       static_cast<std::streamsize>(file.bytes.size()));
+            EXPECT_FALSE(archive.addBackupFile(inScratch(file.name)).alreadyAdded) << file.name;
+        }
+        EXPECT_EQ(archive.check().problems, QStringList());
+    }
+    const ArchiveLocation here = newArchive(intoEngine);
+    QString said;
+    EXPECT_EQ(merge(here, named(there), said), 0) << said.toStdString();
+    Archive archive(here, Archive::Access::existingOnly);
+    EXPECT_EQ(archive.check().problems, QStringList());
+    for (const File& file : files) {
+        EXPECT_TRUE(archive.addBackupFile(inScratch(file.name)).alreadyAdded) << file.name;
+    }
+}
+
+// Every field of a backup's provenance is taken only as an add writes it: one that is not leaves
+// its backup out by name, told on standard error with status 1, and the others are merged.
+TEST_P(MergeCases, ProvenanceThatNoAddWritesLeavesItsBackupOut) {
+    const auto [intoEngine, fromEngine] = GetParam();
+    struct Case {
+        const char* column;
+        QVariant value;
+        const char* told;
+    };
+    const QString hex = QString(64, 'A');
+    const Case cases[] = {
+        {"name", "/media/usb/\x1b]0;owned\x07\x1b[2Jx.rcp", "文件名含有控制字符"},
+        {"name", "/media/usb/a.rcp\n/media/usb/b.rcp：新记录 9 条", "文件名含有控制字符"},
+        {"name", "=HYPERLINK(\"http://x\",\"y\")", "文件名不是完整的路径"},
+        {"name", "", "文件名不存在"},
+        {"name", QVariant(QMetaType::fromType<QString>()), "文件名不存在"},
+        {"sha256", "deadbeef", "SHA-256 不是 64 位小写十六进制数"},
+        {"sha256", "", "SHA-256 不是 64 位小写十六进制数"},
+        {"sha256", hex, "SHA-256 不是 64 位小写十六进制数"},
+        {"sha256", QVariant(QMetaType::fromType<QString>()), "SHA-256 不是 64 位小写十六进制数"},
+        {"size", qlonglong(-5), "大小不是文件的字节数"},
+        {"size", QVariant(QMetaType::fromType<qlonglong>()), "大小不是文件的字节数"},
+        {"added_at", "yesterday", "添加时间不是 ISO 8601 的 UTC 日期和时间"},
+        {"added_at", "2026-11-18 09:30:15", "添加时间不是 ISO 8601 的 UTC 日期和时间"},
+        {"added_at", "2026-13-18T09:30:15Z", "添加时间不是 ISO 8601 的 UTC 日期和时间"},
+        {"added_by", "op\x1b[2J", "添加人不是用户名"},
+        {"added_by", QVariant(QMetaType::fromType<QString>()), "添加人不是用户名"},
+    };
+    std::vector<Backup> backups;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i <= std::size(cases); ++i) {
+        names.push_back("p" + std::to_string(i) + ".rcp");
+    }
+    for (std::size_t i = 0; i <= std::size(cases); ++i) {
+        backups.push_back({names[i].c_str(), numbered(600 + static_cast<int>(i) * 3, 2)});
+    }
+    const ArchiveLocation there = archiveOf(fromEngine, backups);
+    behind(there, [&](QSqlDatabase& db) {
+        // The columns as a hostile archive may make them: NULL allowed.
+        const char* loosen[] = {"ALTER TABLE backups ALTER COLUMN name DROP NOT NULL",
+                                "ALTER TABLE backups ALTER COLUMN size DROP NOT NULL",
+                                "ALTER TABLE backups ALTER COLUMN sha256 DROP NOT NULL",
+                                "ALTER TABLE backups ALTER COLUMN added_by DROP NOT NULL"};
+        const char* loosenSqlite[] = {
+            "CREATE TABLE loose (id INTEGER PRIMARY KEY, name TEXT, size BIGINT, sha256 TEXT,"
+            " added_at TEXT, added_by TEXT, new_records INTEGER, known_records INTEGER)",
+            "INSERT INTO loose SELECT * FROM backups", "DROP TABLE backups",
+            "ALTER TABLE loose RENAME TO backups"};
+        for (const char* sql : fromEngine == Engine::sqlite
+                                   ? std::span<const char* const>(loosenSqlite)
+                                   : std::span<const char* const>(loosen)) {
+            QSqlQuery query(db);
+            EXPECT_TRUE(query.exec(sql)) << sql << query.lastError().text().toStdString();
+        }
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            QSqlQuery query(db);
+            query.prepare(QStringLiteral("UPDATE backups SET %1 = ? WHERE id = ?")
+                              .arg(QLatin1String(cases[i].column)));
+            query.addBindValue(cases[i].value);
+            query.addBindValue(qlonglong(i + 1));
+            EXPECT_TRUE(query.exec()) << cases[i].column << query.lastError().text().toStdString();
+        }
+    });
+    const ArchiveLocation here = newArchive(intoEngine);
+    QString said;
+    EXPECT_EQ(merge(here, named(there), said), 1) << said.toStdString();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        QString name = QFileInfo(inScratch(names[i])).absoluteFilePath();
+        if (QLatin1String(c.column) == QLatin1String("name")) {
+            name = c.value.toString().isEmpty()
+                       ? QStringLiteral("其他档案中编号 %1 的备份文件").arg(i + 1)
+                       : QString::fromStdString(visibleText(c.value.toString().toStdString()));
+        }
+        EXPECT_TRUE(said.contains(name + "：在其他档案中的" + c.told + "，没有合并"))
+            << c.column << " " << c.value.toString().toStdString() << ": " << said.toStdString();
+    }
+    EXPECT_TRUE(
+        said.contains(QFileInfo(inScratch(names.back())).absoluteFilePath() + "：新记录 2 条"))
+        << said.toStdString();
+    EXPECT_EQ(said.count('\x1b'), 0) << said.toStdString();
+    Archive archive(here, Archive::Access::existingOnly);
+    EXPECT_EQ(archive.check().backups, 1);
+    EXPECT_EQ(archive.check().problems, QStringList());
+}
+
+// Provenance that an earlier merge stored without asking is found by check.
+TEST_P(MergeCases, CheckFindsProvenanceThatNoAddWrites) {
+    const auto [intoEngine, fromEngine] = GetParam();
+    if (intoEngine != fromEngine) {
+        GTEST_SKIP() << "one archive, of each engine";
+    }
+    const ArchiveLocation here = archiveOf(intoEngine, {{"a.rcp", numbered(0, 3)}});
+    behind(here, [](QSqlDatabase& db) {
+        QSqlQuery(db).exec("UPDATE backups SET name = '=HYPERLINK(1)', size = -5");
+    });
+    const QStringList problems = Archive(here, Archive::Access::existingOnly).check().problems;
+    EXPECT_TRUE(problems.join('\n').contains("1 个备份文件的来历"))
+        << problems.join('\n').toStdString();
+    EXPECT_TRUE(problems.join('\n').contains("1 个备份文件的记录列表与文件的大小不符"))
+        << problems.join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MergeCases,

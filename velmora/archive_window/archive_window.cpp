@@ -37,6 +37,7 @@
 #include "report/report_failure.h"
 #include "report/report_session.h"
 #include "system/operator_failure.h"
+#include "system/shown_text.h"
 #include "table/table_export.h"
 
 namespace velmora {
@@ -480,8 +481,11 @@ void ArchiveWindow::mergeOtherArchive() {
             [&](const MergedBackup& backup, int done, int total) {
                 progress.setMaximum(total);
                 progress.setValue(done);
+                // A name's control characters shown, never a line of their own.
+                const QString name = QString::fromStdString(
+                    visibleText(QDir::toNativeSeparators(backup.name).toStdString()));
                 if (backup.refused) {
-                    problems << QDir::toNativeSeparators(backup.name) + QStringLiteral("：") +
+                    problems << name + QStringLiteral("：") +
                                     QString::fromStdString(*backup.refused);
                 } else if (backup.outcome.alreadyAdded) {
                     ++already;
@@ -489,6 +493,10 @@ void ArchiveWindow::mergeOtherArchive() {
                     ++merged;
                     newRecords += backup.outcome.newRecords;
                     knownRecords += backup.outcome.knownRecords;
+                    if (backup.unverified) {
+                        problems << name + QStringLiteral("：") +
+                                        QString::fromStdString(*backup.unverified);
+                    }
                 }
             },
         .storing =

@@ -12,6 +12,7 @@
 #include "record/csv_field.h"
 #include "record/record_texts.h"
 #include "system/operator_failure.h"
+#include "system/shown_text.h"
 
 namespace velmora {
 namespace {
@@ -41,7 +42,8 @@ const char* const usage =
     "    --outcome 试验情况\n"
     "                      试验完成、未找到谐振点 或 升压不成功\n"
     "    --csv             以 CSV 输出（UTF-8，RFC 4180，行尾 CR LF）：一行表头，然后每条记录的\n"
-    "                      19 个显示文字（与 rcpdump --csv 相同）和备份文件名\n"
+    "                      19 个显示文字（与 rcpdump --csv 相同）和备份文件名（以 =、+、-、@、\n"
+    "                      制表符或回车开头的文件名前加 '，使电子表格不把它当作公式）\n"
     "  check               检查档案的完整性和各项计数\n"
     "  merge [--] 其他档案\n"
     "                      把其他档案（例如现场笔记本电脑上的档案）的全部备份文件和记录\n"
@@ -64,7 +66,8 @@ const char* const usage =
     "  0  add：每个文件都已存入或早已在档案中；merge：其他档案的每个备份文件都已并入或早已在\n"
     "     档案中；list：记录已列出；check：档案完好\n"
     "  1  add：有文件无法存入，或文件损坏、只存入了损坏处之前的记录（标准错误逐个说明）；\n"
-    "     merge：其他档案中有残缺的备份文件没有并入（标准错误逐个说明）；\n"
+    "     merge：其他档案中有残缺或来历不对的备份文件没有并入，或有备份文件的记录列表与它的\n"
+    "     大小不符（已并入，但不算作已添加的文件）（标准错误逐个说明）；\n"
     "     check：发现问题（标准输出逐条说明）\n"
     "  2  档案无法打开、不是试验记录档案、比本程序新或（对 add 和 merge）只读，与档案的连接断开了\n"
     "     （add 和 merge 就此停下），输出无法写出，或参数有误；merge：其他档案无法打开或不是\n"
@@ -193,7 +196,8 @@ int addFiles(Archive& archive, const Arguments& arguments, std::ostream& out, st
     for (const std::string& operand : arguments.operands) {
         for (const QString& file : backupFilesIn(QString::fromStdString(operand))) {
             ++files;
-            const std::string name = file.toStdString();
+            // A file's name may hold control characters; none of them reaches the terminal.
+            const std::string name = visibleText(file.toStdString());
             try {
                 const AddOutcome added = archive.addBackupFile(file);
                 // Each line as soon as its file is done: a killed add still leaves its log.
@@ -207,18 +211,19 @@ int addFiles(Archive& archive, const Arguments& arguments, std::ostream& out, st
                 knownRecords += added.knownRecords;
                 if (added.stoppedAt) {
                     ++failed;
-                    err << "rcparchive: " << name << "：" << *added.stoppedAt << '\n';
+                    err << "rcparchive: " << name << "：" << visibleText(*added.stoppedAt) << '\n';
                 }
                 if (added.moreRecordsIgnored) {
                     err << "rcparchive: " << name << "：" << moreRecordsIgnoredText() << '\n';
                 }
             } catch (const ArchiveConnectionLost& lost) {
                 // Every file after it would fail the same way.
-                err << "rcparchive: " << name << "：" << lost.what() << "；其余的文件没有添加\n";
+                err << "rcparchive: " << name << "：" << visibleText(lost.what())
+                    << "；其余的文件没有添加\n";
                 return archiveCannotRun;
             } catch (const OperatorFailure& failure) {
                 ++failed;
-                err << "rcparchive: " << name << "：" << failure.what() << '\n';
+                err << "rcparchive: " << name << "：" << visibleText(failure.what()) << '\n';
             }
         }
     }
@@ -231,15 +236,15 @@ int mergeOther(Archive& archive, const Arguments& arguments, std::ostream& out, 
     const ArchiveLocation other =
         mergedArchiveLocation(QString::fromStdString(arguments.operands.front()));
     err << "rcparchive: 合并来源：" << other.describe().toStdString() << '\n';
-    int refused = 0;
+    int notWhole = 0;  // backups left out, or merged without counting as added
     int newRecords = 0;
     int knownRecords = 0;
     int backups = 0;
     const auto merged = [&](const MergedBackup& backup, int done, int) {
         backups = done;
-        const std::string name = backup.name.toStdString();
+        const std::string name = visibleText(backup.name.toStdString());
         if (backup.refused) {
-            ++refused;
+            ++notWhole;
             err << "rcparchive: " << name << "：" << *backup.refused << std::endl;
         } else if (backup.outcome.alreadyAdded) {
             out << name << "：早已在档案中" << std::endl;
@@ -249,12 +254,16 @@ int mergeOther(Archive& archive, const Arguments& arguments, std::ostream& out, 
                 << backup.outcome.knownRecords << " 条" << std::endl;
             newRecords += backup.outcome.newRecords;
             knownRecords += backup.outcome.knownRecords;
+            if (backup.unverified) {
+                ++notWhole;
+                err << "rcparchive: " << name << "：" << *backup.unverified << std::endl;
+            }
         }
     };
     mergeArchive(archive, other, {merged, {}, {}});
     out << "共 " << backups << " 个备份文件，新记录 " << newRecords << " 条，已知记录 "
         << knownRecords << " 条\n";
-    return refused > 0 ? archivePartly : archiveOk;
+    return notWhole > 0 ? archivePartly : archiveOk;
 }
 
 // One record of the list: its texts as Velmora shows them, the time as the report writes it.
@@ -289,12 +298,13 @@ int listRecords(Archive& archive, const Arguments& arguments, std::ostream& out)
             }
             const std::string backup = archived.backupName().toStdString();
             if (arguments.csv) {
+                // The record's own texts never begin as a formula does; a file's name may.
                 for (std::size_t c = 1; c < columnCount; ++c) {
                     out << (c == 1 ? "" : ",") << csvField(record->columns[c]);
                 }
-                out << ',' << csvField(backup) << "\r\n";
+                out << ',' << csvField(inertCellText(backup)) << "\r\n";
             } else {
-                out << listText(*record) << "  " << backup << '\n';
+                out << listText(*record) << "  " << visibleText(backup) << '\n';
             }
         }
         if (records.size() < page) {

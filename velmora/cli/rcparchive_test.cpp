@@ -124,6 +124,57 @@ TEST_F(RcparchiveTest, AddsFoldersOnceAndListsWhatWasAsked) {
     }
 }
 
+// A file's name reaches a spreadsheet as text, never as a formula, and a terminal as visible
+// escapes, never as a control or a line of its own.
+TEST_F(RcparchiveTest, NamesNeitherRunInASpreadsheetNorControlTheTerminal) {
+    struct Name {
+        std::string file;
+        std::string printed;  // in add's and list's lines
+        std::string cell;     // in list --csv
+    };
+    const Name names[] = {
+        {"=HYPERLINK(\"evil.example\",\"y\").rcp", "=HYPERLINK(\"evil.example\",\"y\").rcp",
+         "\"'=HYPERLINK(\"\"evil.example\"\",\"\"y\"\").rcp\""},
+        {"+1.rcp", "+1.rcp", "'+1.rcp"},
+        {"-2.rcp", "-2.rcp", "'-2.rcp"},
+        {"@3.rcp", "@3.rcp", "'@3.rcp"},
+        {"\t4.rcp", "\\t4.rcp", "'\t4.rcp"},
+        {"\r5.rcp", "\\r5.rcp", "\"'\r5.rcp\""},
+        {"\x1b]0;owned\x07\x1b[2J6.rcp", "\\x1b]0;owned\\x07\\x1b[2J6.rcp",
+         "\x1b]0;owned\x07\x1b[2J6.rcp"},
+        {"a\n012-900  fake 7.rcp", "a\\n012-900  fake 7.rcp", "\"a\n012-900  fake 7.rcp\""},
+        {"c1\xc2\x9b" "2J8.rcp", "c1\\u009b2J8.rcp", "c1\xc2\x9b" "2J8.rcp"},
+    };
+    const std::filesystem::path folder = scratch_.path() / "named";
+    std::filesystem::create_directories(folder);
+    int first = 500;
+    for (const Name& name : names) {
+        const auto bytes = backupFileBytes(numbered(first++, 1));
+        std::ofstream(folder / name.file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    const Finished added = rcparchive({"add", QString::fromStdString(folder.string())});
+    EXPECT_EQ(added.status, 0) << added.err;
+    const Finished listed = rcparchive({"list"});
+    for (const Name& name : names) {
+        EXPECT_NE(added.out.find((folder / "").string() + name.printed + "：新记录 1 条"),
+                  std::string::npos)
+            << name.printed << " in " << added.out;
+        const std::string number = std::to_string(&name - names + 500);
+        const Finished line =
+            rcparchive({"list", "--number", QString::fromStdString("-" + number)});
+        EXPECT_EQ(std::count(line.out.begin(), line.out.end(), '\n'), 1) << line.out;
+        EXPECT_TRUE(line.out.ends_with("  " + name.printed + "\n")) << line.out;
+        const Finished cell =
+            rcparchive({"list", "--csv", "--number", QString::fromStdString("-" + number)});
+        EXPECT_TRUE(cell.out.ends_with("," + name.cell + "\r\n")) << cell.out;
+    }
+    for (const std::string& printed : {added.out, listed.out}) {
+        EXPECT_EQ(printed.find_first_of("\x1b\x07\r\t"), std::string::npos) << printed;
+    }
+}
+
 // Opening a FIFO waits for a writer and reading a device may never end: both are refused at
 // once, in the words rcpdump uses, and the other files are added.
 TEST_F(RcparchiveTest, AnythingButARegularFileIsRefusedAtOnce) {

@@ -11,6 +11,7 @@
 #include "record/backup_import.h"
 #include "record/record_texts.h"
 #include "report/report_batch.h"
+#include "system/shown_text.h"
 #include "system/utf8_path.h"
 
 namespace velmora {
@@ -172,8 +173,10 @@ int runRcpreport(std::span<const std::string> args, std::ostream& out, std::ostr
             [&](std::size_t i, const std::vector<std::string>& files) {
                 // On a terminal the paths would run into the bar: it is drawn again below them.
                 progress->clear();
+                // A folder's name may hold a line end or an escape sequence: each path is one
+                // line, and nothing of it reaches the terminal as a control.
                 for (const std::string& file : files) {
-                    out << file << '\n';
+                    out << visibleText(file) << '\n';
                 }
                 // The list of written files is what a script reads: without it the run is lost.
                 listLost = !flushStandardOutput(out, err, "rcpreport", "已写成的报告清单");
@@ -183,7 +186,7 @@ int runRcpreport(std::span<const std::string> args, std::ostream& out, std::ostr
             },
         .failed =
             [&](std::size_t i, const std::string& failure) {
-                progress->tell("rcpreport: " + label(i) + "失败：" + failure);
+                progress->tell("rcpreport: " + label(i) + "失败：" + visibleText(failure));
                 progress->advance(label(i));
             },
     };

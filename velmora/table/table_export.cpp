@@ -12,9 +12,17 @@
 
 #include "record/csv_field.h"
 #include "system/operator_failure.h"
+#include "system/shown_text.h"
 
 namespace velmora {
 namespace {
+
+// What a cell shows: a text cell's text never runs as a formula; a number's or a time's text
+// is the value's own.
+std::string shownText(const TableCell& cell) {
+    return std::holds_alternative<std::monostate>(cell.value) ? inertCellText(cell.text)
+                                                              : cell.text;
+}
 
 [[noreturn]] void cannotWrite(const QString& path, const QString& reason) {
     throw OperatorFailure(
@@ -39,7 +47,7 @@ class CsvTableFile final : public TableFile {
     void row(const std::vector<TableCell>& cells) override {
         std::vector<std::string> texts;
         for (const TableCell& cell : cells) {
-            texts.push_back(cell.text);
+            texts.push_back(shownText(cell));
         }
         line(texts);
     }
@@ -108,7 +116,8 @@ class XlsxTableFile final : public TableFile {
                                      static_cast<double>(time->time.second())};
                 checked(worksheet_write_datetime(sheet_, row_, column, &written, timeFormat(c)));
             } else {
-                checked(worksheet_write_string(sheet_, row_, column, cell.text.c_str(), nullptr));
+                checked(
+                    worksheet_write_string(sheet_, row_, column, shownText(cell).c_str(), nullptr));
             }
         }
         ++row_;

@@ -24,7 +24,8 @@ struct TableDateTime {
 };
 
 // One cell: the text as the window shows it, which CSV keeps, and the value that a workbook
-// stores instead when the text stands for one.
+// stores instead when the text stands for one. A text that a spreadsheet would run as a formula
+// is written with a leading ' (inertCellText), in CSV and in a workbook alike.
 struct TableCell {
     std::string text;
     std::variant<std::monostate, TableNumber, TableDateTime> value;

@@ -11,6 +11,7 @@
 #include "support/scratch_folder.h"
 #include "support/xlsx_sheet.h"
 #include "system/operator_failure.h"
+#include "system/shown_text.h"
 #include "table/table_export.h"
 
 namespace velmora {
@@ -92,6 +93,65 @@ TEST_F(TableExport, XlsxHoldsNumbersTimesAndTexts) {
     // The time's column is wide enough to show it, rather than "#####".
     EXPECT_TRUE(testing::xlsxPart(inScratch("t.XLSX"), "xl/worksheets/sheet1.xml")
                     .contains(R"(<col min="3" max="3" width="20)"));
+}
+
+// A text a person typed or a file named never runs as a formula, in CSV and .xlsx alike; a
+// number's own text is the number's, even a negative one.
+TEST_F(TableExport, TextsASpreadsheetWouldRunGetALeadingApostrophe) {
+    struct Case {
+        std::string text;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"=HYPERLINK(\"http://x\",\"y\")", "'=HYPERLINK(\"http://x\",\"y\")"},
+        {"+1+1", "'+1+1"},
+        {"-2+3", "'-2+3"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\t=1", "'\t=1"},
+        {"\r=1", "'\r=1"},
+        {"/media/usb/a=b.rcp", "/media/usb/a=b.rcp"},
+        {" =1", " =1"},
+        {"'=1", "'=1"},
+        {"试验=1", "试验=1"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(inertCellText(c.text), c.written) << c.text;
+    }
+    for (const char* name : {"cells.csv", "cells.xlsx"}) {
+        const auto table = tableFileFor(inScratch(name));
+        table->header({{"备份文件", ""}, {"值", "V"}});
+        for (const Case& c : cases) {
+            table->row({{c.text, {}}, {"-5", TableNumber{-5, 0}}});
+        }
+        table->finish();
+    }
+    QFile csv(inScratch("cells.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QByteArray csvText = csv.readAll();
+    const testing::XlsxRows sheet = testing::firstSheetOf(inScratch("cells.xlsx"));
+    ASSERT_EQ(sheet.size(), std::size(cases) + 1);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const bool quoted = c.written.find_first_of(",\"\r\n") != std::string::npos;
+        std::string field = c.written;
+        if (quoted) {
+            field.clear();
+            for (char ch : c.written) {
+                field += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+            }
+            field = '"' + field + '"';
+        }
+        EXPECT_TRUE(csvText.contains(QByteArray::fromStdString("\n" + field + ",-5\r\n")))
+            << c.text << " in " << csvText.toStdString();
+        ASSERT_GE(sheet[i + 1].size(), 2u);
+        // The workbook writes a carriage return as OOXML's escape, which a spreadsheet reads back.
+        EXPECT_EQ(QString(sheet[i + 1][0].text).replace("_x000D_", "\r"),
+                  QString::fromStdString(c.written))
+            << c.text;
+        EXPECT_FALSE(sheet[i + 1][0].number) << c.text;
+        EXPECT_TRUE(sheet[i + 1][1].number);
+        EXPECT_EQ(sheet[i + 1][1].text.toDouble(), -5);
+    }
 }
 
 TEST_F(TableExport, ATableThatCannotBeWrittenSaysWhereAndLeavesNoFile) {
