@@ -108,7 +108,7 @@ TEST_F(RcparchiveTest, AddsFoldersOnceAndListsWhatWasAsked) {
         {{"list", "--number", "9-133", "--csv"},
          "year,month,day,hour,minute,second,numberPart1,numberPart2,result,mode,frequency,"
          "lvOutput,testVoltage,lvCurrent,inductance,capacitance,holdHours,holdMinutes,"
-         "holdSeconds,backup\r",
+         "holdSeconds,backup,试品,判定\r",
          2},
     };
     for (const Listing& listing : listings) {
