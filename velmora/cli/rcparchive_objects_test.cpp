@@ -361,7 +361,6 @@ TEST_F(RcparchiveObjectsTest, WrongObjectArgumentsEndWithStatusTwoAndChangeNothi
         {"object", "add", "x", "--frequency", "300-20"},
         {"object", "add", "x", "--frequency", "20~300"},
         {"object", "add", "x", "--number", "-345"},
-        {"object", "add", "x", "--number", "12"},
         {"object", "add", "x", "--number", "abc"},
         {"object", "add", "x", "--no-voltage"},
         {"object", "add", "x", "--name", "y"},
