@@ -1,8 +1,10 @@
 // Writes a record archive of the benchmarks' size in seconds: COUNT backups of the tests of
 // bulk_tests.h, stored as `rcparchive add` of make_bulk_rcp's files 1 to COUNT would store them,
-// but straight into the tables in one transaction, without the add's checks.
+// but straight into the tables in one transaction, without the add's checks. With --objects, the
+// 1,000 test objects of support/bulk_objects.h are then added through the archive, each claim
+// taking the tests it claims as it does in the programs.
 //
-//   make_large_archive FILE COUNT
+//   make_large_archive FILE COUNT [--objects]
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -12,10 +14,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "archive/archive.h"
 #include "record/record_encoder.h"
+#include "support/bulk_objects.h"
+#include "system/operator_failure.h"
 #include "tools/bulk_tests.h"
 
 namespace {
@@ -83,8 +88,9 @@ bool writeTests(QSqlDatabase& db, const QString& folder, int count) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
-    if (argc != 3 || QFileInfo::exists(QString::fromLocal8Bit(argv[1]))) {
-        std::fprintf(stderr, "usage: make_large_archive NEW-FILE COUNT\n");
+    const bool objects = argc == 4 && std::string_view(argv[3]) == "--objects";
+    if ((argc != 3 && !objects) || QFileInfo::exists(QString::fromLocal8Bit(argv[1]))) {
+        std::fprintf(stderr, "usage: make_large_archive NEW-FILE COUNT [--objects]\n");
         return 2;
     }
     const QString file = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
@@ -98,5 +104,16 @@ int main(int argc, char* argv[]) {
                   writeTests(db, QFileInfo(file).absolutePath(), std::atoi(argv[2])) && db.commit();
     }
     QSqlDatabase::removeDatabase("bulk");
+    if (written && objects) {
+        try {
+            Archive archive(ArchiveLocation::sqlite(file), Archive::Access::existingOnly);
+            for (int number = 1; number <= bulk::objectCount; ++number) {
+                archive.addTestObject(bulk::testObject(number));
+            }
+        } catch (const OperatorFailure& failure) {
+            std::fprintf(stderr, "make_large_archive: %s\n", failure.what());
+            return 1;
+        }
+    }
     return written ? 0 : 1;
 }

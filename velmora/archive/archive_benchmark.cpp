@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "archive/archive.h"
+#include "support/bulk_objects.h"
 #include "support/large_archive.h"
 #include "support/postgres_server.h"
 #include "support/scratch_folder.h"
@@ -72,9 +73,10 @@ std::optional<ArchiveLocation> newArchive(Engine engine, const testing::ScratchF
     return location;
 }
 
-// Adds `files` new backups to a new archive at each iteration; a failure ends the benchmark with
-// its message, so that the server is still stopped.
-void addNewBackups(benchmark::State& state, Engine engine, int files) {
+// Adds `files` new backups to a new archive at each iteration, with the 1,000 objects of the large
+// archive claiming numbers in it when `withObjects`; a failure ends the benchmark with its
+// message, so that the server is still stopped.
+void addNewBackups(benchmark::State& state, Engine engine, int files, bool withObjects = false) {
     const Backups& backups = Backups::shared();
     testing::ScratchFolder folder;
     const std::optional<ArchiveLocation> location = newArchive(engine, folder, state);
@@ -83,6 +85,9 @@ void addNewBackups(benchmark::State& state, Engine engine, int files) {
     }
     try {
         Archive archive(*location, Archive::Access::createWhenMissing);
+        for (int number = 1; withObjects && number <= bulk::objectCount; ++number) {
+            archive.addTestObject(bulk::testObject(number));
+        }
         int next = 1;
         for (auto _ : state) {
             for (int file = 0; file < files; ++file) {
@@ -109,6 +114,18 @@ BENCHMARK_CAPTURE(addNewBackupOf3200Records, SQLite, Engine::sqlite)
     ->Iterations(40)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(addNewBackupOf3200Records, PostgreSQL, Engine::postgresql)
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
+
+// The same with 1,000 objects claiming numbers: nearly every new test is assigned as it is added.
+// Goal: at most 1.2 times the add without objects.
+void addNewBackupOf3200RecordsWithClaims(benchmark::State& state, Engine engine) {
+    addNewBackups(state, engine, 1, true);
+}
+BENCHMARK_CAPTURE(addNewBackupOf3200RecordsWithClaims, SQLite, Engine::sqlite)
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(addNewBackupOf3200RecordsWithClaims, PostgreSQL, Engine::postgresql)
     ->Iterations(40)
     ->Unit(benchmark::kMillisecond);
 
@@ -186,6 +203,125 @@ void wideDateRange(benchmark::State& state) {
     search(state, filter);
 }
 BENCHMARK(wideDateRange)->Unit(benchmark::kMillisecond);
+
+// The large archive with 1,000 objects claiming numbers, opened once.
+Archive* largeArchiveWithObjects() {
+    static const std::unique_ptr<Archive> archive = std::make_unique<Archive>(
+        ArchiveLocation::sqlite(testing::largeArchiveWithObjectsFile(MAKE_LARGE_ARCHIVE)),
+        Archive::Access::existingOnly);
+    return archive.get();
+}
+
+// A search's count and first rows, newest first, among 1,000 objects. Goals: by object at most
+// 50 ms, by verdict at most 500 ms.
+void searchAmongObjects(benchmark::State& state, const RecordFilter& filter) {
+    Archive* archive = largeArchiveWithObjects();
+    qint64 count = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(count = archive->countRecords(filter));
+        benchmark::DoNotOptimize(
+            archive->findRecords(filter, {RecordOrderKey::time, true}, {}, 100));
+    }
+    state.counters["matches"] = static_cast<double>(count);
+}
+
+// One object's tests (about 1,002 of them).
+void firstPageOfAnObject(benchmark::State& state) {
+    RecordFilter filter;
+    filter.object = bulk::objectName(502);
+    searchAmongObjects(state, filter);
+}
+BENCHMARK(firstPageOfAnObject)->Unit(benchmark::kMillisecond);
+
+// The same object's tests that failed.
+void firstPageOfAnObjectsFailures(benchmark::State& state) {
+    RecordFilter filter;
+    filter.object = bulk::objectName(503);
+    filter.verdict = VerdictKind::failed;
+    searchAmongObjects(state, filter);
+}
+BENCHMARK(firstPageOfAnObjectsFailures)->Unit(benchmark::kMillisecond);
+
+// Every test of a verdict, among the whole archive.
+void firstPageOfAVerdict(benchmark::State& state, VerdictKind verdict) {
+    RecordFilter filter;
+    filter.verdict = verdict;
+    searchAmongObjects(state, filter);
+}
+BENCHMARK_CAPTURE(firstPageOfAVerdict, failed, VerdictKind::failed)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(firstPageOfAVerdict, passed, VerdictKind::passed)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(firstPageOfAVerdict, noRequirement, VerdictKind::noRequirement)
+    ->Unit(benchmark::kMillisecond);
+
+// The tests of no object, and a verdict within a year.
+void firstPageOfNoObject(benchmark::State& state) {
+    RecordFilter filter;
+    filter.object = QString();
+    searchAmongObjects(state, filter);
+}
+BENCHMARK(firstPageOfNoObject)->Unit(benchmark::kMillisecond);
+
+void firstPageOfAVerdictInAYear(benchmark::State& state) {
+    RecordFilter filter;
+    filter.from = QDate(2010, 1, 1);
+    filter.to = QDate(2010, 12, 31);
+    filter.verdict = VerdictKind::failed;
+    searchAmongObjects(state, filter);
+}
+BENCHMARK(firstPageOfAVerdictInAYear)->Unit(benchmark::kMillisecond);
+
+// An object whose claims match about 10,020 held tests, added to a copy of the large archive
+// with objects, then removed again outside the timing. Goal: at most 1 s.
+void claimTenThousandHeldTests(benchmark::State& state) {
+    testing::ScratchFolder folder;
+    const std::filesystem::path copy = folder.path() / "archive.sqlite";
+    std::filesystem::copy_file(
+        testing::largeArchiveWithObjectsFile(MAKE_LARGE_ARCHIVE).toStdString(), copy);
+    try {
+        Archive archive(ArchiveLocation::sqlite(QString::fromStdString(copy.string())),
+                        Archive::Access::existingOnly);
+        const TestObject object = bulk::tenThousandTestsObject();
+        qint64 taken = 0;
+        for (auto _ : state) {
+            taken = archive.addTestObject(object);
+            state.PauseTiming();
+            archive.removeTestObject(object.name);
+            state.ResumeTiming();
+        }
+        state.counters["taken"] = static_cast<double>(taken);
+    } catch (const OperatorFailure& failure) {
+        state.SkipWithError(failure.what());
+    }
+}
+BENCHMARK(claimTenThousandHeldTests)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The same claim added to an object that is there already (object set --number).
+void claimTenThousandHeldTestsByAChange(benchmark::State& state) {
+    testing::ScratchFolder folder;
+    const std::filesystem::path copy = folder.path() / "archive.sqlite";
+    std::filesystem::copy_file(
+        testing::largeArchiveWithObjectsFile(MAKE_LARGE_ARCHIVE).toStdString(), copy);
+    try {
+        Archive archive(ArchiveLocation::sqlite(QString::fromStdString(copy.string())),
+                        Archive::Access::existingOnly);
+        const TestObject before = *archive.testObject(bulk::objectName(1000));
+        TestObject claiming = before;
+        for (const NumberClaim& claim : bulk::tenThousandTestsObject().claims) {
+            claiming.claims.push_back(claim);
+        }
+        qint64 taken = 0;
+        for (auto _ : state) {
+            taken = archive.changeTestObject(before.name, claiming);
+            state.PauseTiming();
+            archive.changeTestObject(before.name, before);
+            state.ResumeTiming();
+        }
+        state.counters["taken"] = static_cast<double>(taken);
+    } catch (const OperatorFailure& failure) {
+        state.SkipWithError(failure.what());
+    }
+}
+BENCHMARK(claimTenThousandHeldTestsByAChange)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora

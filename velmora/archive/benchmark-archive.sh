@@ -2,7 +2,9 @@
 # The record archive's speed goals, by hand: generates 313 full backups (1,001,600 tests) with
 # make_bulk_rcp, times `rcparchive add` of 300 of them into a fresh archive, completes the
 # archive to a million records, times `rcparchive merge` of it into an empty archive (hyperfine),
-# runs archive_benchmark on it (adds on SQLite and PostgreSQL, searches), times its full list and
+# writes the same tests with 1,000 test objects claiming numbers (make_large_archive --objects),
+# runs archive_benchmark on both (adds on SQLite and PostgreSQL with and without objects,
+# searches, filters by object and verdict, a claim of 10,000 held tests), times its full list and
 # archive_window_benchmark (orders, table export) on it, and times
 # velmora-archive's start to its first rows (hyperfine) and its peak memory (/usr/bin/time).
 #
@@ -26,9 +28,16 @@ echo "== rcparchive merge of the million-record archive into an empty one"
 hyperfine -r 3 --prepare "rm -f $work/merged.sqlite*" \
   "$bin/rcparchive --archive $work/merged.sqlite merge $archive"
 
-echo "== adds (SQLite and a PostgreSQL server of the benchmark's own) and searches"
+echo "== the same tests with 1,000 test objects claiming numbers (make_large_archive --objects)"
+objects=$work/objects.sqlite
+/usr/bin/time -f "elapsed %e s, peak %M KB" "$bin/make_large_archive" "$objects" 313 --objects
+hyperfine -r 5 "$bin/rcparchive --archive $objects list --object 试品0502 >/dev/null" \
+  "$bin/rcparchive --archive $objects object list >/dev/null"
+
+echo "== adds (SQLite and a PostgreSQL server of the benchmark's own, without and with objects)"
+echo "   and searches (by object and verdict on the archive with objects)"
 # The 300 backups into SQLite were timed above, through rcparchive.
-VELMORA_LARGE_ARCHIVE=$archive "$bin/archive_benchmark" \
+VELMORA_LARGE_ARCHIVE=$archive VELMORA_LARGE_ARCHIVE_OBJECTS=$objects "$bin/archive_benchmark" \
   --benchmark_filter=-addThreeHundredBackups/SQLite
 
 echo "== rcparchive list --csv of every record"

@@ -8,6 +8,7 @@
 #include "archive/archive.h"
 #include "archive/archive_merge.h"
 #include "cli/command_line.h"
+#include "cli/rcparchive_objects.h"
 #include "record/backup_import.h"
 #include "record/csv_field.h"
 #include "record/record_texts.h"
@@ -20,9 +21,16 @@ namespace {
 const char* const usage =
     "用法：rcparchive [--archive 路径] add 文件|文件夹…\n"
     "      rcparchive [--archive 路径] list [--from 日期] [--to 日期] [--number 编号]\n"
-    "                 [--mode 试验方式] [--outcome 试验情况] [--csv]\n"
+    "                 [--mode 试验方式] [--outcome 试验情况] [--object 试品] [--verdict 判定]\n"
+    "                 [--csv]\n"
     "      rcparchive [--archive 路径] check\n"
     "      rcparchive [--archive 路径] merge 其他档案\n"
+    "      rcparchive [--archive 路径] object add 名称 [试品选项…]\n"
+    "      rcparchive [--archive 路径] object set 名称 [试品选项…] [--name 新名称]\n"
+    "                 [--no-number 编号]… [--no-voltage] [--no-time] [--no-frequency]\n"
+    "      rcparchive [--archive 路径] object remove 名称\n"
+    "      rcparchive [--archive 路径] object list [--csv]\n"
+    "      rcparchive [--archive 路径] assign 名称|--none 筛选条件…|--all\n"
     "      rcparchive --help | --version\n"
     "\n"
     "把触摸屏备份文件（.rcp）中的试验记录存入 Velmora 的试验记录档案（每次试验只存一次，\n"
@@ -34,16 +42,20 @@ const char* const usage =
     "                      文件存入损坏处之前的记录，与 Velmora 的记录列表相同。\n"
     "  list                列出档案中的记录，最早的试验在前：试验编号、日期和时间、试验方式、\n"
     "                      试验情况、谐振频率、低压输出、试验电压、低压电流、耐压时间、电感量、\n"
-    "                      电容量（与 Velmora 显示的相同），以及最先带来这条记录的备份文件\n"
+    "                      电容量（与 Velmora 显示的相同），以及最先带来这条记录的备份文件；\n"
+    "                      属于试品的试验最后再加上试品名称和判定\n"
     "    --from 日期       只列出该日（YYYY-MM-DD）及以后的试验\n"
     "    --to 日期         只列出该日及以前的试验\n"
     "    --number 编号     试验编号：12-345 指两部分，12 或 12- 指第一部分，-345 指第二部分\n"
     "    --mode 试验方式   自动方式 或 手动方式\n"
     "    --outcome 试验情况\n"
     "                      试验完成、未找到谐振点 或 升压不成功\n"
+    "    --object 试品     只列出该试品的试验；--object \"\" 列出不属于任何试品的试验\n"
+    "    --verdict 判定    合格、不合格 或 无要求（试品没有要求）\n"
     "    --csv             以 CSV 输出（UTF-8，RFC 4180，行尾 CR LF）：一行表头，然后每条记录的\n"
-    "                      19 个显示文字（与 rcpdump --csv 相同）和备份文件名（以 =、+、-、@、\n"
-    "                      制表符或回车开头的文件名前加 '，使电子表格不把它当作公式）\n"
+    "                      19 个显示文字（与 rcpdump --csv 相同）、备份文件名，最后是试品名称\n"
+    "                      和判定（不属于试品的试验两者都空）；以 =、+、-、@、制表符或回车开头的\n"
+    "                      文件名和试品名称前加 '，使电子表格不把它当作公式\n"
     "  check               检查档案的完整性和各项计数\n"
     "  merge [--] 其他档案\n"
     "                      把其他档案（例如现场笔记本电脑上的档案）的全部备份文件和记录\n"
@@ -53,6 +65,42 @@ const char* const usage =
     "                      的相同。其他档案只读取，不会改动。以 .conf 结尾的其他档案是写法\n"
     "                      与 velmora.conf 相同的配置文件，其 [archive] 节指明一个\n"
     "                      PostgreSQL 档案；否则是 SQLite 档案文件\n"
+    "  object add 名称\n"
+    "                      添加试品（名称在档案中唯一）。它认领的试验编号使已有的试验归入它，\n"
+    "                      以后添加的试验也一样；输出归入的已有试验条数\n"
+    "    --kind 种类       电缆、变压器、GIS、开关柜 或 其他（默认：其他）\n"
+    "    --location 文字   地点\n"
+    "    --group 文字      组：同一回路的各相写相同的组\n"
+    "    --note 文字       备注\n"
+    "    --voltage 千伏    要求的最低试验电压，如 52.5（至多两位小数）\n"
+    "    --time 时:分:秒   要求的最短耐压时间，如 1:00:00\n"
+    "    --frequency 下限-上限\n"
+    "                      要求的频率范围（赫兹），如 20-300、20.5-300；\n"
+    "                      20- 只有下限，-300 只有上限\n"
+    "    --number 编号     认领试验编号：12-345 指两部分，12- 指第一部分为 12 的全部编号；\n"
+    "                      可给多次\n"
+    "                      试验的判定按试品现在的要求计算：试验完成且各项要求都满足为“合格”，\n"
+    "                      否则为“不合格：”加上各个原因；试品没有要求为“无要求”\n"
+    "  object set 名称     只更改给出的各项（选项同 object add，--frequency 替换整个范围）；\n"
+    "                      --number 增加认领的编号；输出新认领的编号归入的已有试验条数\n"
+    "    --name 新名称     改名\n"
+    "    --no-number 编号  不再认领该编号（手动指定给它的试验仍属于它）\n"
+    "    --no-voltage、--no-time、--no-frequency\n"
+    "                      去掉该项要求\n"
+    "  object remove 名称  删除试品和它认领的编号；它的试验不再属于任何试品\n"
+    "  object list         列出试品：名称、种类、地点、组、要求、认领的编号、试验数、最近的试验\n"
+    "                      及其判定\n"
+    "    --csv             以 CSV 输出（UTF-8，RFC 4180，行尾 CR LF）：一行表头，然后每个试品一行\n"
+    "  assign 名称 筛选条件…\n"
+    "                      把筛选出的每条试验手动指定给该试品（认领的编号不会改变手动的指定）；\n"
+    "                      输出条数\n"
+    "  assign --none 筛选条件…\n"
+    "                      使筛选出的试验不属于任何试品（同样是手动的指定）；输出条数\n"
+    "    筛选条件          与 list 的相同（--from、--to、--number、--mode、--outcome、--object、\n"
+    "                      --verdict）。至少要给一个，以免误把整个档案指定出去；确实要档案中的\n"
+    "                      全部试验时给 --all\n"
+    "  CSV 中人输入的文字（试品名称、地点、组、备注）以 =、+、-、@、制表符或回车开头时，前面加\n"
+    "  一个 '，使电子表格不把它当作公式\n"
     "  --archive 路径      使用 SQLite 档案“路径”，而不是配置的档案（"
 #ifdef _WIN32
     "%LOCALAPPDATA%\\velmora\\archive.sqlite）\n"
@@ -64,31 +112,25 @@ const char* const usage =
     "\n"
     "退出状态：\n"
     "  0  add：每个文件都已存入或早已在档案中；merge：其他档案的每个备份文件都已并入或早已在\n"
-    "     档案中；list：记录已列出；check：档案完好\n"
+    "     档案中（试品的不同之处在标准错误说明，不影响退出状态）；list：记录已列出；check：档案\n"
+    "     完好；object 和 assign：已完成\n"
     "  1  add：有文件无法存入，或文件损坏、只存入了损坏处之前的记录（标准错误逐个说明）；\n"
     "     merge：其他档案中有残缺或来历不对的备份文件没有并入，或有备份文件的记录列表与它的\n"
     "     大小不符（已并入，但不算作已添加的文件）（标准错误逐个说明）；\n"
     "     check：发现问题（标准输出逐条说明）\n"
     "  2  档案无法打开、不是试验记录档案、比本程序新或（对 add 和 merge）只读，与档案的连接断开了\n"
     "     （add 和 merge 就此停下），输出无法写出，或参数有误；merge：其他档案无法打开或不是\n"
-    "     试验记录档案，或就是本档案\n";
+    "     试验记录档案，或就是本档案；object add 和 set：名称已被占用，或认领的编号与另一个试品\n"
+    "     的重叠（指出该试品），档案没有改动；object、assign 和 list "
+    "--object：没有这个名称的试品\n";
 
-const char* const csvColumnNames[] = {"year",        "month",       "day",         "hour",
-                                      "minute",      "second",      "numberPart1", "numberPart2",
-                                      "result",      "mode",        "frequency",   "lvOutput",
-                                      "testVoltage", "lvCurrent",   "inductance",  "capacitance",
-                                      "holdHours",   "holdMinutes", "holdSeconds", "backup"};
-
-// The code of a record's text as the list shows it: its index in `texts`.
-template <std::size_t count>
-std::optional<int> codeOf(const std::array<std::string_view, count>& texts,
-                          const std::string& text) {
-    const auto found = std::find(texts.begin(), texts.end(), text);
-    if (found == texts.end()) {
-        return std::nullopt;
-    }
-    return static_cast<int>(found - texts.begin());
-}
+const char* const csvColumnNames[] = {
+    "year", "month", "day", "hour", "minute", "second", "numberPart1", "numberPart2", "result",
+    "mode", "frequency", "lvOutput", "testVoltage", "lvCurrent", "inductance", "capacitance",
+    "holdHours", "holdMinutes", "holdSeconds", "backup",
+    // At the end, so that scripts reading the columns before
+    // them keep working.
+    "试品", "判定"};
 
 bool takesFiles(const std::string& command) {
     return command == "add" || command == "merge";
@@ -100,6 +142,7 @@ struct Arguments {
     std::vector<std::string> operands;  // add's files and folders; merge's other archive
     RecordFilter filter;
     bool csv = false;
+    std::optional<ObjectArguments> objects;  // object and assign
 };
 
 // Nothing, with the reason in `error`, for arguments that cannot be used.
@@ -108,6 +151,7 @@ std::optional<Arguments> parseArguments(std::span<const std::string> args, std::
     // After "--" every argument of add or merge is a file, even one named like an option.
     bool optionsEnded = false;
     std::size_t i = 0;
+    FilterOption taken = FilterOption::notOne;
     const auto optionValue = [&](const std::string& option) -> std::optional<std::string> {
         if (i + 1 >= args.size()) {
             error = option + " 需要一个值";
@@ -125,6 +169,13 @@ std::optional<Arguments> parseArguments(std::span<const std::string> args, std::
                 }
             } else if (arg == "add" || arg == "list" || arg == "check" || arg == "merge") {
                 parsed.command = arg;
+            } else if (isObjectCommand(arg)) {
+                // The object file reads the rest.
+                if (!(parsed.objects = parseObjectArguments(arg, args.subspan(i + 1), error))) {
+                    return std::nullopt;
+                }
+                parsed.command = arg;
+                break;
             } else {
                 error = "未知的命令或选项：" + arg;
                 return std::nullopt;
@@ -133,37 +184,10 @@ std::optional<Arguments> parseArguments(std::span<const std::string> args, std::
             optionsEnded = true;
         } else if (takesFiles(parsed.command) && (optionsEnded || !arg.starts_with('-'))) {
             parsed.operands.push_back(arg);
-        } else if (parsed.command == "list" && (arg == "--from" || arg == "--to")) {
-            const auto value = optionValue(arg);
-            // Exactly YYYY-MM-DD: Qt's ISO reading would also take 2026/11/18 and a time.
-            const QDate day = value ? QDate::fromString(QString::fromStdString(*value),
-                                                        QStringLiteral("yyyy-MM-dd"))
-                                    : QDate();
-            if (!day.isValid()) {
-                error = arg + " 需要写成 YYYY-MM-DD 的日期";
-                return std::nullopt;
-            }
-            (arg == "--from" ? parsed.filter.from : parsed.filter.to) = day;
-        } else if (parsed.command == "list" && arg == "--number") {
-            const auto value = optionValue(arg);
-            const auto number =
-                value ? parseNumberQuery(QString::fromStdString(*value)) : std::nullopt;
-            if (!number) {
-                error = "--number 需要试验编号，如 12-345、12 或 -345";
-                return std::nullopt;
-            }
-            parsed.filter.numberPart1 = number->part1;
-            parsed.filter.numberPart2 = number->part2;
-        } else if (parsed.command == "list" && arg == "--mode" && !parsed.filter.mode) {
-            const auto value = optionValue(arg);
-            if (!(parsed.filter.mode = value ? codeOf(modeTexts, *value) : std::nullopt)) {
-                error = "--mode 需要“自动方式”或“手动方式”";
-                return std::nullopt;
-            }
-        } else if (parsed.command == "list" && arg == "--outcome" && !parsed.filter.outcome) {
-            const auto value = optionValue(arg);
-            if (!(parsed.filter.outcome = value ? codeOf(outcomeTexts, *value) : std::nullopt)) {
-                error = "--outcome 需要“试验完成”、“未找到谐振点”或“升压不成功”";
+        } else if (parsed.command == "list" &&
+                   (taken = takeFilterOption(args, i, parsed.filter, error)) !=
+                       FilterOption::notOne) {
+            if (taken == FilterOption::wrong) {
                 return std::nullopt;
             }
         } else if (parsed.command == "list" && arg == "--csv" && !parsed.csv) {
@@ -260,7 +284,12 @@ int mergeOther(Archive& archive, const Arguments& arguments, std::ostream& out, 
             }
         }
     };
-    mergeArchive(archive, other, {merged, {}, {}});
+    // This archive's object is kept, as the operator expects on every merge of the same laptop:
+    // told, but no reason for another status.
+    const auto notice = [&](const QString& text) {
+        err << "rcparchive: 试品：" << text.toStdString() << std::endl;
+    };
+    mergeArchive(archive, other, {merged, {}, notice});
     out << "共 " << backups << " 个备份文件，新记录 " << newRecords << " 条，已知记录 "
         << knownRecords << " 条\n";
     return notWhole > 0 ? archivePartly : archiveOk;
@@ -281,6 +310,7 @@ std::string listText(const TestRecord& r) {
 
 int listRecords(Archive& archive, const Arguments& arguments, std::ostream& out) {
     constexpr int page = 1000;
+    requireObjectOfFilter(archive, arguments.filter);
     ArchivedRecordDecoder decoder;
     if (arguments.csv) {
         for (std::size_t c = 0; c < std::size(csvColumnNames); ++c) {
@@ -302,9 +332,16 @@ int listRecords(Archive& archive, const Arguments& arguments, std::ostream& out)
                 for (std::size_t c = 1; c < columnCount; ++c) {
                     out << (c == 1 ? "" : ",") << csvField(record->columns[c]);
                 }
-                out << ',' << csvField(inertCellText(backup)) << "\r\n";
+                out << ',' << csvField(inertCellText(backup)) << ','
+                    << csvField(inertCellText(archived.objectName.toStdString())) << ','
+                    << csvField(archived.verdict.toStdString()) << "\r\n";
             } else {
-                out << listText(*record) << "  " << visibleText(backup) << '\n';
+                out << listText(*record) << "  " << visibleText(backup);
+                if (!archived.objectName.isEmpty()) {
+                    out << "  " << visibleText(archived.objectName.toStdString()) << "  "
+                        << archived.verdict.toStdString();
+                }
+                out << '\n';
             }
         }
         if (records.size() < page) {
@@ -353,11 +390,16 @@ int runRcparchive(std::span<const std::string> args, std::ostream& out, std::ost
                 : configured();
         // A script's log tells which archive it went to, whatever the configuration said.
         err << "rcparchive: 试验记录档案：" << location.describe().toStdString() << '\n';
-        Archive archive(location, takesFiles(arguments->command)
-                                      ? Archive::Access::createWhenMissing
-                                      : Archive::Access::existingOnly);
-        if (takesFiles(arguments->command)) {
+        const bool makes = takesFiles(arguments->command) ||
+                           (arguments->objects && makesArchive(*arguments->objects));
+        Archive archive(location,
+                        makes ? Archive::Access::createWhenMissing : Archive::Access::existingOnly);
+        if (takesFiles(arguments->command) ||
+            (arguments->objects && changesArchive(*arguments->objects))) {
             archive.requireWritable();
+        }
+        if (arguments->objects) {
+            return written(out, err, runObjectCommand(archive, *arguments->objects, out, err));
         }
         if (arguments->command == "add") {
             return written(out, err, addFiles(archive, *arguments, out, err));

@@ -109,7 +109,9 @@ TEST_F(RcparchiveFiles, NonRegularFilesAreRefusedAtOnce) {
     const Case cases[] = {
         {"merge of a FIFO", [] {}, {"--archive", archive(), "merge", q(fifo)}, fifo.string()},
         {"merge of /dev/zero", [] {}, {"--archive", archive(), "merge", "/dev/zero"}, "/dev/zero"},
-        {"merge of a .conf that is a FIFO", [] {}, {"--archive", archive(), "merge", q(fifoConf)},
+        {"merge of a .conf that is a FIFO",
+         [] {},
+         {"--archive", archive(), "merge", q(fifoConf)},
          fifoConf.string()},
         {"an archive that is a FIFO", [] {}, {"--archive", q(fifo), "list"}, fifo.string()},
         {"velmora.conf a FIFO", [&] { ASSERT_EQ(mkfifo(conf.c_str(), 0600), 0); }, {"list"}, conf},
@@ -156,8 +158,8 @@ TEST_F(RcparchiveFiles, ConfigurationOthersMayChangeIsRefusedByName) {
     const Case cases[] = {
         {"the user's own, read by others", readable, false, ""},
         {"the user's own, 0600", ownOnly, false, ""},
-        {"writable by everyone", fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec &
-                                     ~fs::perms::others_exec,
+        {"writable by everyone",
+         fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec,
          false, conf + " 可以被其他用户改写，不使用它：请执行 chmod go-w " + conf},
         {"writable by its group", readable | fs::perms::group_write, false,
          conf + " 可以被其他用户改写，不使用它：请执行 chmod go-w " + conf},
@@ -203,8 +205,10 @@ TEST_F(RcparchiveFiles, ArchivesAreOpenedByTheirFileNameOnly) {
     fs::create_directories(at("other"));
     std::ofstream(at("other") / "field.rcp", std::ios::binary)
         << bytesOf(SAMPLE_BACKUP).substr(0, 120);
-    const Finished field = rcparchive({"--archive", archive(), "add", q(at("other") / "field.rcp")});
-    ASSERT_NE(field.out.find("field.rcp：新记录 3 条"), std::string::npos) << field.out << field.err;
+    const Finished field =
+        rcparchive({"--archive", archive(), "add", q(at("other") / "field.rcp")});
+    ASSERT_NE(field.out.find("field.rcp：新记录 3 条"), std::string::npos)
+        << field.out << field.err;
     addSample(q(at("b.sqlite")));
     const QString decoy = "file:a.sqlite?mode=ro";
     fs::copy_file(at("b.sqlite"), at(decoy.toStdString()));
@@ -212,8 +216,7 @@ TEST_F(RcparchiveFiles, ArchivesAreOpenedByTheirFileNameOnly) {
     EXPECT_EQ(merged.status, 0) << merged.err;
     EXPECT_NE(merged.out.find("demo.rcp：新记录 33 条，已知记录 3 条"), std::string::npos)
         << merged.out;
-    EXPECT_NE(merged.err.find("合并来源：" + decoy.toStdString()), std::string::npos)
-        << merged.err;
+    EXPECT_NE(merged.err.find("合并来源：" + decoy.toStdString()), std::string::npos) << merged.err;
     // And the archive under a "file:" name of its own is still itself.
     fs::create_hard_link(at("a.sqlite"), at("file:a.sqlite"));
     const Finished itself = rcparchive({"--archive", archive(), "merge", "file:a.sqlite"});

@@ -108,7 +108,7 @@ TEST_F(RcparchiveTest, AddsFoldersOnceAndListsWhatWasAsked) {
         {{"list", "--number", "9-133", "--csv"},
          "year,month,day,hour,minute,second,numberPart1,numberPart2,result,mode,frequency,"
          "lvOutput,testVoltage,lvCurrent,inductance,capacitance,holdHours,holdMinutes,"
-         "holdSeconds,backup\r",
+         "holdSeconds,backup,试品,判定\r",
          2},
     };
     for (const Listing& listing : listings) {
@@ -143,7 +143,11 @@ TEST_F(RcparchiveTest, NamesNeitherRunInASpreadsheetNorControlTheTerminal) {
         {"\x1b]0;owned\x07\x1b[2J6.rcp", "\\x1b]0;owned\\x07\\x1b[2J6.rcp",
          "\x1b]0;owned\x07\x1b[2J6.rcp"},
         {"a\n012-900  fake 7.rcp", "a\\n012-900  fake 7.rcp", "\"a\n012-900  fake 7.rcp\""},
-        {"c1\xc2\x9b" "2J8.rcp", "c1\\u009b2J8.rcp", "c1\xc2\x9b" "2J8.rcp"},
+        {"c1\xc2\x9b"
+         "2J8.rcp",
+         "c1\\u009b2J8.rcp",
+         "c1\xc2\x9b"
+         "2J8.rcp"},
     };
     const std::filesystem::path folder = scratch_.path() / "named";
     std::filesystem::create_directories(folder);

@@ -15,7 +15,6 @@ inline constexpr int dumpOk = 0;
 inline constexpr int dumpStoppedAtBadRecord = 1;
 inline constexpr int dumpCannotRun = 2;
 
-
 struct DumpOptions {
     bool csv = false;  // CSV instead of the list's lines
     bool bom = false;  // a UTF-8 byte-order mark first, for spreadsheets that guess otherwise
