@@ -177,9 +177,6 @@ class Archive {
     // assigned by hand; gives how many.
     qint64 storeClaim(qint64 id, const NumberClaim& claim);
     void dropClaim(qint64 id, const NumberClaim& claim);
-    // The records from id `firstNewId` on given to the objects that claim their numbers, within
-    // the caller's write transaction.
-    void assignClaimedRecords(qint64 firstNewId);
     // Makes the records that `where` selects (a condition on records) the object's by hand,
     // within a write transaction of its own.
     qint64 assignTestsWhere(const QString& where, const QVariantList& values,

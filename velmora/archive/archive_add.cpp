@@ -222,19 +222,13 @@ int Archive::storeBackup(const BackupProvenance& backup, const std::vector<Incom
          heldTogether ? backup.sha256 : unverifiedSha256(backup.sha256, backupId), backup.addedAt,
          backup.addedBy});
 
-    const qint64 firstNewId =
-        connection_->value(QStringLiteral("SELECT COALESCE(MAX(id), 0) + 1 FROM records"))
-            .toLongLong();
     const int listed = static_cast<int>(records.size());
-    const int newRecords =
-        storeBackupRecords(*connection_, backupId, records, [&progress, listed](int stored) {
-            if (progress && !progress(stored, listed)) {
-                throw ArchiveAddCancelled();
-            }
-        });
-    // The new tests go to the objects that claim their numbers, in the same transaction; the
-    // tests held before got theirs when they came or when the claim was made.
-    assignClaimedRecords(firstNewId);
+    const int newRecords = storeBackupRecords(*connection_, backupId, holdsTestObjects_, records,
+                                              [&progress, listed](int stored) {
+                                                  if (progress && !progress(stored, listed)) {
+                                                      throw ArchiveAddCancelled();
+                                                  }
+                                              });
     if (progress && !progress(listed, listed)) {
         throw ArchiveAddCancelled();
     }

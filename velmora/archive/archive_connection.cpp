@@ -147,8 +147,9 @@ void ArchiveConnection::openSqlite(ArchiveAccess access) {
     } else if (!info.isFile()) {
         // A FIFO would hold the open up for ever, and a device is no archive: refused unopened,
         // in the words of a backup file that is none.
-        throw OperatorFailure(backupReadFailureText(
-            fileSystemPath(path.toStdString()), make_error_code(BackupFileRefusal::notRegularFile)));
+        throw OperatorFailure(
+            backupReadFailureText(fileSystemPath(path.toStdString()),
+                                  make_error_code(BackupFileRefusal::notRegularFile)));
     }
     const bool hasWal = QFileInfo::exists(path + QStringLiteral("-wal"));
     const QString journal = path + QStringLiteral("-journal");

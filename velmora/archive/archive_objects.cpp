@@ -8,6 +8,7 @@
 
 #include "archive/archive.h"
 #include "archive/archive_schema.h"
+#include "archive/record_storage.h"
 #include "archive/test_object_rows.h"
 #include "system/operator_failure.h"
 
@@ -22,11 +23,6 @@ int storedSecondPart(const NumberClaim& claim) {
 QVariant nullable(const std::optional<qint64>& value) {
     return value ? QVariant(*value) : QVariant(QMetaType::fromType<qint64>());
 }
-
-// The claim of each record of an UPDATE of records; claims never overlap, so at most one.
-const QString claimOfRecord = QStringLiteral(
-    " FROM number_claims c WHERE c.number_part1 = records.number_part1"
-    " AND (c.number_part2 = records.number_part2 OR c.number_part2 = -1)");
 
 std::string quoted(const QString& text) {
     return "“" + text.toStdString() + "”";
@@ -147,18 +143,6 @@ void Archive::dropClaim(qint64 id, const NumberClaim& claim) {
                      QVariantList{id} << claimedValues(claim));
 }
 
-void Archive::assignClaimedRecords(qint64 firstNewId) {
-    if (!holdsTestObjects_) {
-        return;
-    }
-    connection_->run(QStringLiteral("UPDATE records SET object_id = (SELECT c.object_id") +
-                         claimOfRecord +
-                         QStringLiteral(") WHERE id >= ? AND object_by_hand = 0"
-                                        " AND object_id IS NULL AND EXISTS (SELECT 1") +
-                         claimOfRecord + QLatin1Char(')'),
-                     {firstNewId});
-}
-
 qint64 Archive::addTestObject(const TestObject& object) {
     requireWritable();
     requireTestObjects();
@@ -211,9 +195,10 @@ void Archive::removeTestObject(const QString& name) {
     const qint64 id = testObjectId(name);
     // Its tests go back to the claims of the others, as if never assigned by hand.
     connection_->run(QStringLiteral("DELETE FROM number_claims WHERE object_id = ?"), {id});
-    connection_->run(QStringLiteral("UPDATE records SET object_by_hand = 0, object_id ="
-                                    " (SELECT c.object_id") +
-                         claimOfRecord + QStringLiteral(") WHERE object_id = ?"),
+    connection_->run(QStringLiteral("UPDATE records SET object_by_hand = 0, object_id = ") +
+                         claimingObject(QStringLiteral("records.number_part1"),
+                                        QStringLiteral("records.number_part2")) +
+                         QStringLiteral(" WHERE object_id = ?"),
                      {id});
     connection_->run(QStringLiteral("DELETE FROM test_objects WHERE id = ?"), {id});
     transaction.commit();

@@ -25,11 +25,20 @@ constexpr std::size_t recordArrays = 2 + typedColumnCount;
 
 // The records of a stretch, each with the id it gets if new; one the archive holds already is
 // left alone by the unique index on raw, without a join that could read the whole table.
-std::string insertRecordsSql() {
+std::string insertRecordsSql(bool withObjects) {
     std::string sql = std::string("INSERT INTO records (first_backup_id, id, raw, ") +
-                      typedColumns + ") SELECT $1, * FROM unnest($2::bigint[], $3::bytea[]";
+                      typedColumns + (withObjects ? ", object_id" : "") + ") SELECT $1, n.*";
+    if (withObjects) {
+        // The number parts are the second and third typed values.
+        sql += ", " + claimingObject(QStringLiteral("n.c3"), QStringLiteral("n.c4")).toStdString();
+    }
+    sql += " FROM unnest($2::bigint[], $3::bytea[]";
     for (std::size_t c = 0; c < typedColumnCount; ++c) {
         sql += ", $" + std::to_string(4 + c) + "::bigint[]";
+    }
+    sql += ") AS n (c0";
+    for (std::size_t c = 1; c < recordArrays; ++c) {
+        sql += ", c" + std::to_string(c);
     }
     return sql + ") ON CONFLICT (raw) DO NOTHING";
 }
@@ -117,10 +126,11 @@ std::string number(qint64 value) {
 }  // namespace
 
 int storeBackupRecordsInPostgres(const ArchiveConnection& connection, qint64 backupId,
-                                 qint64 firstFreeId, const std::vector<IncomingRecord>& records,
+                                 qint64 firstFreeId, bool withObjects,
+                                 const std::vector<IncomingRecord>& records,
                                  const StoredProgress& progress) {
     PGconn* server = postgresHandle(connection);
-    const std::string insertRecords = insertRecordsSql();
+    const std::string insertRecords = insertRecordsSql(withObjects);
     const std::string backup = number(backupId);
     QSet<QByteArray> sent;
     sent.reserve(static_cast<qsizetype>(records.size()));

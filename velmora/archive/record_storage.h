@@ -34,16 +34,24 @@ using StoredProgress = std::function<void(int stored)>;
 // listed twice, keeps its id. Every position of the list is linked to its record. Returns how
 // many records were new. Binds through the engine's own library on the archive's own
 // connection, as Qt's layer costs more than the engine's work for an add's thousands of values.
-int storeBackupRecords(const ArchiveConnection& connection, qint64 backupId,
+// In an archive that holds test objects (`withObjects`), each new record is stored with the
+// object that claims its number, if any, so that no second pass writes it again.
+int storeBackupRecords(const ArchiveConnection& connection, qint64 backupId, bool withObjects,
                        const std::vector<IncomingRecord>& records,
                        const StoredProgress& progress = {});
 
+// The object that claims the number of the record being inserted, whose number parts are
+// `part1` and `part2` (SQL expressions); claims never overlap, so at most one.
+QString claimingObject(const QString& part1, const QString& part2);
+
 // Each engine's way, on the same terms.
 int storeBackupRecordsInSqlite(const ArchiveConnection& connection, qint64 backupId,
-                               qint64 firstFreeId, const std::vector<IncomingRecord>& records,
+                               qint64 firstFreeId, bool withObjects,
+                               const std::vector<IncomingRecord>& records,
                                const StoredProgress& progress);
 int storeBackupRecordsInPostgres(const ArchiveConnection& connection, qint64 backupId,
-                                 qint64 firstFreeId, const std::vector<IncomingRecord>& records,
+                                 qint64 firstFreeId, bool withObjects,
+                                 const std::vector<IncomingRecord>& records,
                                  const StoredProgress& progress);
 
 }  // namespace velmora

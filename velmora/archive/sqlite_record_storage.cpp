@@ -135,14 +135,20 @@ class LinkRows {
 }  // namespace
 
 int storeBackupRecordsInSqlite(const ArchiveConnection& connection, qint64 backupId,
-                               qint64 firstFreeId, const std::vector<IncomingRecord>& records,
+                               qint64 firstFreeId, bool withObjects,
+                               const std::vector<IncomingRecord>& records,
                                const StoredProgress& progress) {
     sqlite3* db = sqliteHandle(connection);
     // A record the archive holds already is left alone and its id looked up.
     std::string insertSql = std::string("INSERT INTO records (first_backup_id, id, raw, ") +
-                            typedColumns + ") VALUES (?, ?, ?";
+                            typedColumns + (withObjects ? ", object_id" : "") + ") VALUES (?, ?, ?";
     for (std::size_t c = 0; c < typedColumnCount; ++c) {
         insertSql += ", ?";
+    }
+    if (withObjects) {
+        // The number parts are the second and third typed values, parameters 5 and 6.
+        insertSql +=
+            ", " + claimingObject(QStringLiteral("?5"), QStringLiteral("?6")).toStdString();
     }
     insertSql += ") ON CONFLICT (raw) DO NOTHING";
     Statement insert(connection, db, insertSql);

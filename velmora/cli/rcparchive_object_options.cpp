@@ -6,6 +6,7 @@
 #include "cli/rcparchive_objects.h"
 #include "record/csv_field.h"
 #include "record/record_texts.h"
+#include "system/shown_text.h"
 
 namespace velmora {
 namespace {
