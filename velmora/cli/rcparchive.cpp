@@ -7,6 +7,7 @@
 
 #include "archive/archive.h"
 #include "archive/archive_merge.h"
+#include "archive/archive_waits.h"
 #include "cli/command_line.h"
 #include "record/backup_import.h"
 #include "record/csv_field.h"
@@ -251,7 +252,9 @@ int mergeOther(Archive& archive, const Arguments& arguments, std::ostream& out, 
             knownRecords += backup.outcome.knownRecords;
         }
     };
-    mergeArchive(archive, other, {merged, {}, {}});
+    MergeWatch watch;
+    watch.merged = merged;
+    mergeArchive(archive, other, watch);
     out << "共 " << backups << " 个备份文件，新记录 " << newRecords << " 条，已知记录 "
         << knownRecords << " 条\n";
     return refused > 0 ? archivePartly : archiveOk;
@@ -318,6 +321,18 @@ int checkArchive(Archive& archive, std::ostream& out) {
     return check.problems.isEmpty() ? archiveOk : archivePartly;
 }
 
+// What rcparchive waits for on the archive, told on standard error while it lasts.
+class WaitsTold {
+  public:
+    explicit WaitsTold(std::ostream& err) {
+        setArchiveWaitNotice(
+            [&err](const std::string& notice) { err << "rcparchive: " << notice << std::endl; });
+    }
+    ~WaitsTold() { setArchiveWaitNotice({}); }
+    WaitsTold(const WaitsTold&) = delete;
+    WaitsTold& operator=(const WaitsTold&) = delete;
+};
+
 int written(std::ostream& out, std::ostream& err, int status) {
     return flushStandardOutput(out, err, "rcparchive", "输出") ? status : archiveCannotRun;
 }
@@ -336,6 +351,7 @@ int runRcparchive(std::span<const std::string> args, std::ostream& out, std::ost
         err << "rcparchive: " << error << "\n\n" << usage;
         return archiveCannotRun;
     }
+    const WaitsTold waitsTold(err);
     try {
         const ArchiveLocation location =
             arguments->archive
