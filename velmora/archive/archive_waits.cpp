@@ -29,7 +29,8 @@ std::chrono::seconds archiveStatementLimit() {
 }
 
 std::chrono::milliseconds archiveWaitNoticeDelay() {
-    return std::min<std::chrono::milliseconds>(std::chrono::seconds(5), archiveWaitLimit() / 2);
+    return std::min<std::chrono::milliseconds>(std::chrono::seconds(5),
+                                               std::chrono::milliseconds(archiveWaitLimit()) / 2);
 }
 
 std::chrono::seconds archiveSilenceLimit() {
