@@ -15,6 +15,8 @@
 #include <unistd.h>
 #endif
 
+#include "archive/archive.h"
+#include "archive/archive_waits.h"
 #include "record/backup_import.h"
 #include "system/operator_failure.h"
 #include "system/utf8_path.h"
@@ -29,6 +31,10 @@ std::atomic<int> connections;
 
 std::string text(const QString& s) {
     return s.toStdString();
+}
+
+std::string seconds(std::chrono::seconds limit) {
+    return std::to_string(limit.count()) + " 秒";
 }
 
 bool isDiskFull(const QSqlError& error) {
@@ -168,7 +174,8 @@ void ArchiveConnection::openSqlite(ArchiveAccess access) {
     QSqlDatabase db = database();
     db.setDatabaseName(plainFileName(path));
     // Two programs wait for each other's add instead of failing with "database is locked".
-    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=60000");
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1")
+                          .arg(std::chrono::milliseconds(archiveWaitLimit()).count());
     if (openedReadOnly_) {
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");
         // Reading a WAL archive needs its shared-memory file beside it, which a folder that
@@ -185,6 +192,13 @@ void ArchiveConnection::openSqlite(ArchiveAccess access) {
     if (!db.open()) {
         throw OperatorFailure("无法打开试验记录档案 " + text(archiveName()) + "：" +
                               text(db.lastError().text()));
+    }
+    if (access == ArchiveAccess::readOnly) {
+        const QVariant handle = db.driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+            readingBound_ = std::make_unique<SqliteReadingBound>(
+                *static_cast<sqlite3* const*>(handle.constData()));
+        }
     }
     // A file that is no database is refused by its name before anything else is asked of it.
     tableNames();
@@ -230,11 +244,25 @@ void ArchiveConnection::fail(const QSqlError& error) const {
         // no longer reaches the server. Class 57P: the server is going down; 08: the connection
         // failed.
         const QString code = error.nativeErrorCode();
+        if (silenceWatch_ && silenceWatch_->cut()) {
+            failLost(QStringLiteral("服务器在 %1 秒内没有回答").arg(archiveSilenceLimit().count()));
+        }
         if (code.isEmpty() || code.startsWith(QLatin1String("57P")) ||
             code.startsWith(QLatin1String("08")) || !database().isOpen()) {
             failLost(error.databaseText());
         }
+        // The session's lock and statement timeouts.
+        if (code == QLatin1String("55P03")) {
+            throw ArchiveWaitExpired("试验记录档案 " + text(archiveName()) +
+                                     " 被另一个连接锁住，等了 " + seconds(archiveWaitLimit()) +
+                                     "仍未放开，已放弃");
+        }
+        if (code == QLatin1String("57014")) {
+            throw ArchiveWaitExpired("试验记录档案 " + text(archiveName()) + " 的服务器在 " +
+                                     seconds(archiveStatementLimit()) + "内没有做完，已放弃");
+        }
     }
+    requireWholeReads();
     if (isDiskFull(error)) {
         throw OperatorFailure("试验记录档案 " + text(archiveName()) +
                               " 所在的磁盘已满，档案没有改动（" + text(error.text()) + "）");
@@ -263,8 +291,29 @@ void ArchiveConnection::failLost(const QString& reason) const {
                                 text(lostReason_));
 }
 
-QSqlQuery ArchiveConnection::run(const QString& sql, const QVariantList& values) const {
+void ArchiveConnection::whileReading(std::function<bool()> goOn) {
+    if (readingBound_) {
+        readingBound_->askWhileReading(std::move(goOn));
+    }
+}
+
+void ArchiveConnection::requireWholeReads() const {
+    if (readingBound_) {
+        readingBound_->requireWhole(archiveName());
+    }
+}
+
+void ArchiveConnection::startStatement() const {
     requireConnected();
+    requireWholeReads();
+    if (readingBound_) {
+        readingBound_->startStatement();
+    }
+}
+
+QSqlQuery ArchiveConnection::run(const QString& sql, const QVariantList& values) const {
+    startStatement();
+    const ServerSilenceWatch::Statement watched(silenceWatch_.get());
     QSqlQuery query(database());
     query.setForwardOnly(true);
     if (!query.prepare(sql)) {
@@ -280,7 +329,8 @@ QSqlQuery ArchiveConnection::run(const QString& sql, const QVariantList& values)
 }
 
 void ArchiveConnection::plain(const QString& sql) const {
-    requireConnected();
+    startStatement();
+    const ServerSilenceWatch::Statement watched(silenceWatch_.get());
     QSqlQuery query(database());
     if (!query.exec(sql)) {
         fail(query.lastError());
@@ -298,6 +348,8 @@ QStringList ArchiveConnection::tableNames() const {
                             : QStringLiteral(
                                   "SELECT table_name FROM information_schema.tables"
                                   " WHERE table_schema = current_schema()");
+    startStatement();
+    const ServerSilenceWatch::Statement watched(silenceWatch_.get());
     QSqlQuery query(database());
     if (!query.exec(sql)) {
         // SQLITE_NOTADB: something else lies at the archive's path.
@@ -331,7 +383,21 @@ WriteTransaction::WriteTransaction(const ArchiveConnection& connection) : connec
     connection_.plain(QStringLiteral("BEGIN"));
     connection_.writing_ = true;
     try {
-        connection_.value(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {postgresWriteLock});
+        if (!connection_
+                 .value(QStringLiteral("SELECT pg_try_advisory_xact_lock(?)"), {postgresWriteLock})
+                 .toBool()) {
+            tellArchiveWait("正在等待试验记录档案 " + text(connection_.archiveName()) +
+                            " 的写入锁：另一个程序正在添加或合并（最多 " +
+                            seconds(archiveWaitLimit()) + "）…");
+            // The session's lock timeout bounds the wait.
+            connection_.value(QStringLiteral("SELECT pg_advisory_xact_lock(?)"),
+                              {postgresWriteLock});
+        }
+    } catch (const ArchiveWaitExpired&) {
+        rollback();
+        throw ArchiveWaitExpired("等待试验记录档案 " + text(connection_.archiveName()) +
+                                 " 的写入锁超过 " + seconds(archiveWaitLimit()) +
+                                 "：另一个程序一直在写入；档案没有改动");
     } catch (...) {
         rollback();
         throw;

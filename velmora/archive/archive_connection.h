@@ -7,7 +7,12 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+#include <memory>
+
 #include "archive/archive_location.h"
+#include "archive/other_archive_reading.h"
+#include "archive/server_silence_watch.h"
 #include "system/operator_failure.h"
 
 namespace velmora {
@@ -17,6 +22,13 @@ namespace velmora {
 class ArchiveConnectionLost : public OperatorFailure {
   public:
     using OperatorFailure::OperatorFailure;
+};
+
+// The archive stayed locked by another connection, or its server gave no answer, past the wait
+// limit: every later statement would wait as long again, so nothing more is tried on it.
+class ArchiveWaitExpired : public ArchiveConnectionLost {
+  public:
+    using ArchiveConnectionLost::ArchiveConnectionLost;
 };
 
 enum class ArchiveAccess {
@@ -70,6 +82,15 @@ class ArchiveConnection {
     QStringList tableNames() const;
     [[noreturn]] void failNotAnArchive() const;
 
+    // The watch over a team archive's statements, that the statements run through libpq itself
+    // keep armed too; none for SQLite.
+    ServerSilenceWatch* silenceWatch() const { return silenceWatch_.get(); }
+    // Another archive that is read: `goOn` is asked every so often while an SQLite one is read,
+    // and false cancels. Throws ArchiveAddCancelled or OperatorFailure when a read was cut short,
+    // as its rows then end early without an error of Qt's.
+    void whileReading(std::function<bool()> goOn);
+    void requireWholeReads() const;
+
   private:
     // The connection in Qt's register of connections, closed and removed however its opening
     // ends.
@@ -84,8 +105,12 @@ class ArchiveConnection {
     void openSqlite(ArchiveAccess access);
     // Where no PostgreSQL client library is built in, refuses with the reason.
     void openPostgres(ArchiveAccess access);
+    // Another team archive, which is only read.
+    void readEverythingInOneReadOnlyTransaction();
     // Throws ArchiveConnectionLost once the connection is gone, before Qt is asked to use it.
     void requireConnected() const;
+    // Before each statement: the connection stands, no read was cut short, its time starts.
+    void startStatement() const;
     [[noreturn]] void failLost(const QString& reason) const;
 
     friend class WriteTransaction;
@@ -101,6 +126,9 @@ class ArchiveConnection {
     // A WriteTransaction is open: PostgreSQL would take a second BEGIN as the same transaction,
     // and its COMMIT would commit the first one half done.
     mutable bool writing_ = false;
+    // Declared after the registration: ended before the connection it watches is closed.
+    std::unique_ptr<ServerSilenceWatch> silenceWatch_;
+    std::unique_ptr<SqliteReadingBound> readingBound_;
 };
 
 // The archive's write lock and transaction, rolled back unless committed. Two programs adding at

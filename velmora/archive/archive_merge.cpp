@@ -10,6 +10,7 @@
 
 #include "archive/archive_schema.h"
 #include "archive/backup_provenance_check.h"
+#include "archive/other_archive_reading.h"
 #include "archive/test_object_merge.h"
 #include "system/operator_failure.h"
 #include "system/utf8_path.h"
@@ -155,7 +156,9 @@ ArchiveLocation mergedArchiveLocation(const QString& named) {
 
 void mergeArchive(Archive& archive, const ArchiveLocation& other, const MergeWatch& watch) {
     archive.requireWritable();
-    const ArchiveConnection source(other, ArchiveAccess::readOnly);
+    ArchiveConnection source(other, ArchiveAccess::readOnly);
+    source.whileReading(watch.reading);
+    requireOwnTables(source);
     const bool otherHoldsTestObjects =
         prepareArchiveSchema(source, ArchiveAccess::readOnly) >= testObjectsSchemaVersion;
     if (archive.isReachedBy(source)) {
@@ -173,6 +176,7 @@ void mergeArchive(Archive& archive, const ArchiveLocation& other, const MergeWat
                            "人工指定没有合并"));
     }
     const std::vector<OtherBackup> backups = backupsOf(source);
+    source.requireWholeReads();
     const int total = static_cast<int>(backups.size());
     ArchivedRecordDecoder decoder;
     int done = 0;
@@ -192,6 +196,7 @@ void mergeArchive(Archive& archive, const ArchiveLocation& other, const MergeWat
             std::string damage;
             const std::vector<IncomingRecord> records =
                 recordsOf(source, backup.id, decoder, damage);
+            source.requireWholeReads();
             if (damage.empty()) {
                 merged.outcome =
                     archive.addArchivedBackup(*provenance, records, watch.storing, heldTogether);

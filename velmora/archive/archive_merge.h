@@ -35,6 +35,9 @@ struct MergeWatch {
     // there (an object of the same name with another requirement, a claim that overlaps one of
     // this archive's), one line for the operator each.
     std::function<void(const QString& notice)> objectNotice;
+    // Every so often while another SQLite archive is read; false cancels the merge
+    // (ArchiveAddCancelled), the backups before kept.
+    std::function<bool()> reading;
 };
 
 // The other archive a merge names: a configuration file (*.conf) read as velmora.conf is read,

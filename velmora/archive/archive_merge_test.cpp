@@ -316,6 +316,7 @@ TEST_P(MergeCases, RepeatedOrKilledAndRepeatedItEndsWithTheSameArchive) {
         EXPECT_THROW(mergeArchive(archive, there,
                                   {[&stored](const MergedBackup&, int, int) { ++stored; },
                                    [&stored](int, int) { return stored == 0; },
+                                   {},
                                    {}}),
                      ArchiveAddCancelled);
         EXPECT_EQ(archive.check().backups, 2);

@@ -104,6 +104,7 @@ class ArrayText {
 // Runs one statement with values in text form; the number of rows it wrote.
 qint64 run(const ArchiveConnection& connection, PGconn* server, const std::string& sql,
            const std::vector<const char*>& values) {
+    const ServerSilenceWatch::Statement watched(connection.silenceWatch());
     const std::unique_ptr<PGresult, decltype(&PQclear)> result(
         PQexecParams(server, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
                      nullptr, nullptr, 0),

@@ -48,7 +48,9 @@ void mergeClaims(Archive& archive, const TestObject& theirs, const MergeWatch& w
 
 void mergeTestObjects(Archive& archive, const ArchiveConnection& other, const MergeWatch& watch) {
     // By id: in the order the other archive got them.
-    for (auto& [id, theirs] : readTestObjects(other, QStringLiteral("1 = 1"))) {
+    std::map<qint64, TestObject> objects = readTestObjects(other, QStringLiteral("1 = 1"));
+    other.requireWholeReads();
+    for (auto& [id, theirs] : objects) {
         const std::optional<TestObject> ours = archive.testObject(theirs.name);
         if (!ours) {
             try {
@@ -92,6 +94,7 @@ void mergeHandAssignments(Archive& archive, const ArchiveConnection& other,
             rows.value(0).toByteArray(),
             rows.isNull(1) ? std::nullopt : std::optional<QString>(rows.value(1).toString()));
     }
+    other.requireWholeReads();
     if (assignments.empty()) {
         return;
     }

@@ -7,6 +7,7 @@
 
 #include "archive/archive.h"
 #include "archive/archive_merge.h"
+#include "archive/archive_waits.h"
 #include "cli/command_line.h"
 #include "cli/rcparchive_objects.h"
 #include "record/backup_import.h"
@@ -286,10 +287,12 @@ int mergeOther(Archive& archive, const Arguments& arguments, std::ostream& out, 
     };
     // This archive's object is kept, as the operator expects on every merge of the same laptop:
     // told, but no reason for another status.
-    const auto notice = [&](const QString& text) {
+    MergeWatch watch;
+    watch.merged = merged;
+    watch.objectNotice = [&](const QString& text) {
         err << "rcparchive: 试品：" << text.toStdString() << std::endl;
     };
-    mergeArchive(archive, other, {merged, {}, notice});
+    mergeArchive(archive, other, watch);
     out << "共 " << backups << " 个备份文件，新记录 " << newRecords << " 条，已知记录 "
         << knownRecords << " 条\n";
     return notWhole > 0 ? archivePartly : archiveOk;
@@ -365,6 +368,18 @@ int checkArchive(Archive& archive, std::ostream& out) {
     return check.problems.isEmpty() ? archiveOk : archivePartly;
 }
 
+// What rcparchive waits for on the archive, told on standard error while it lasts.
+class WaitsTold {
+  public:
+    explicit WaitsTold(std::ostream& err) {
+        setArchiveWaitNotice(
+            [&err](const std::string& notice) { err << "rcparchive: " << notice << std::endl; });
+    }
+    ~WaitsTold() { setArchiveWaitNotice({}); }
+    WaitsTold(const WaitsTold&) = delete;
+    WaitsTold& operator=(const WaitsTold&) = delete;
+};
+
 int written(std::ostream& out, std::ostream& err, int status) {
     return flushStandardOutput(out, err, "rcparchive", "输出") ? status : archiveCannotRun;
 }
@@ -383,6 +398,7 @@ int runRcparchive(std::span<const std::string> args, std::ostream& out, std::ost
         err << "rcparchive: " << error << "\n\n" << usage;
         return archiveCannotRun;
     }
+    const WaitsTold waitsTold(err);
     try {
         const ArchiveLocation location =
             arguments->archive
