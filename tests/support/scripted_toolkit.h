@@ -32,6 +32,8 @@ class ScriptedToolkit final : public Toolkit {
     std::optional<int> cancelProgressAt;
     // What the operator does while a progress box shows, once, at its first step.
     std::function<void()> duringProgress;
+    // What happens at every step of a progress box, with its `done`.
+    std::function<void(int done)> atProgressStep;
 
     // What was asked.
     QStringList notices;
@@ -39,7 +41,8 @@ class ScriptedToolkit final : public Toolkit {
     QStringList questions;
     QStringList fileFilters;
     QStringList progressLabels;
-    std::vector<int> progressSteps;  // every box's `done`, one after the other
+    std::vector<std::optional<int>> progressTotals;  // every box's total as shown, then as set
+    std::vector<int> progressSteps;                  // every box's `done`, one after the other
     std::vector<QImage> printedImages;
     QStringList openedDocuments;
     int endProgramCalls = 0;
@@ -76,8 +79,10 @@ class ScriptedToolkit final : public Toolkit {
         return take(saveChoices, std::optional<QString>());
     }
 
-    std::unique_ptr<ProgressBox> showProgress(QWidget*, const QString& label, int) override {
+    std::unique_ptr<ProgressBox> showProgress(QWidget*, const QString& label,
+                                              std::optional<int> total) override {
         progressLabels << label;
+        progressTotals.push_back(total);
         return std::make_unique<ScriptedProgress>(*this);
     }
 
@@ -111,8 +116,12 @@ class ScriptedToolkit final : public Toolkit {
             if (toolkit_.duringProgress) {
                 std::exchange(toolkit_.duringProgress, {})();
             }
+            if (toolkit_.atProgressStep) {
+                toolkit_.atProgressStep(done);
+            }
             return !toolkit_.cancelProgressAt || done < *toolkit_.cancelProgressAt;
         }
+        void setTotal(int total) override { toolkit_.progressTotals.push_back(total); }
 
       private:
         ScriptedToolkit& toolkit_;

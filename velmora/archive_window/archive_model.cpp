@@ -72,6 +72,8 @@ const ArchiveModel::Row* ArchiveModel::rowAt(int row) const {
     }
     if (cached != pages_.end()) {
         pages_.splice(pages_.begin(), pages_, cached);
+    } else if (fetchingHeld_) {
+        return nullptr;
     } else {
         pages_.emplace_front(number, fetchPage(number));
         if (pages_.size() > pagesKept) {

@@ -30,6 +30,10 @@ class ArchiveModel final : public QAbstractTableModel {
     void setFilter(const RecordFilter& filter);
     // Counts and fetches anew, after records were added.
     void refresh();
+    // While an add or a merge writes on the archive's connection no row is read: a read there
+    // would see the records of a transaction that a cancel takes back. Rows not fetched before
+    // show empty until the refresh after it.
+    void holdFetching(bool held) { fetchingHeld_ = held; }
 
     qint64 total() const { return total_; }
     qint64 matching() const { return matching_; }
@@ -75,6 +79,7 @@ class ArchiveModel final : public QAbstractTableModel {
     qint64 total_ = 0;
     qint64 matching_ = 0;
     mutable bool answered_ = true;
+    bool fetchingHeld_ = false;
     mutable ArchivedRecordDecoder decoder_;
     // The pages fetched last, the most recent first; older ones are dropped.
     mutable std::list<std::pair<int, Page>> pages_;

@@ -13,11 +13,7 @@
 #include "report/report_locations.h"
 #include "viewer/detail_window_opener.h"
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QTableView;
 
@@ -25,7 +21,7 @@ namespace velmora {
 
 class Archive;
 class ArchiveModel;
-class TableFile;
+class RecordFilterBar;
 class Toolkit;
 
 // The window "试验记录档案" of velmora-archive: adds backup files to the record archive, finds
@@ -71,9 +67,6 @@ class ArchiveWindow final : public QWidget {
     // The table and the counts again after an add or a merge; the archive let go of instead when
     // the connection was `lost` on the way.
     void showAddedRecords(bool wasEmpty, const QString& lost);
-    // Writes and completes the table, telling the progress; false when the operator cancelled
-    // (the table then left unfinished).
-    bool writeTable(TableFile& table, const std::vector<int>& rows);
     std::vector<int> selectedRows() const;
 
     Toolkit& toolkit_;
@@ -94,13 +87,7 @@ class ArchiveWindow final : public QWidget {
     QTimer retry_;
     std::chrono::seconds retryDelay_;
 
-    QCheckBox* fromEnabled_ = nullptr;
-    QDateEdit* from_ = nullptr;
-    QCheckBox* toEnabled_ = nullptr;
-    QDateEdit* to_ = nullptr;
-    QLineEdit* number_ = nullptr;
-    QComboBox* mode_ = nullptr;
-    QComboBox* outcome_ = nullptr;
+    RecordFilterBar* filterBar_ = nullptr;
     QTableView* table_ = nullptr;
     QLabel* counts_ = nullptr;
     QPushButton* addFiles_ = nullptr;

@@ -19,6 +19,7 @@
 #include "archive/archive.h"
 #include "archive_window/archive_model.h"
 #include "archive_window/archive_window.h"
+#include "archive_window/archive_window_test_support.h"
 #include "record/record_encoder.h"
 #include "support/fake_office.h"
 #include "support/scratch_folder.h"
@@ -28,40 +29,7 @@
 namespace velmora {
 namespace {
 
-class ArchiveWindowTest : public ::testing::Test {
-  protected:
-    ArchiveWindowTest()
-        : window_(
-              toolkit_, [this] { return ArchiveLocation::sqlite(inScratch("archive.sqlite")); },
-              {REPORT_TEMPLATE, inScratch("reports").toStdString()},
-              [this] { return startOffice_(); }) {
-        window_.show();
-    }
-
-    QString inScratch(const char* name) const {
-        return QString::fromStdString((scratch_.path() / name).string());
-    }
-    void click(const char* caption) {
-        window_.findChild<QPushButton*>(QString::fromUtf8(caption))->click();
-    }
-    QString counts() const { return window_.findChild<QLabel*>("counts")->text(); }
-    void selectAll() { window_.findChild<QTableView*>()->selectAll(); }
-    // The selected records as table.csv and table.xlsx.
-    void exportTables() {
-        for (const char* name : {"table.csv", "table.xlsx"}) {
-            toolkit_.saveChoices.push_back(inScratch(name));
-            click("导出表格…");
-            EXPECT_TRUE(toolkit_.notices.last().startsWith("表格已保存"))
-                << toolkit_.notices.last().toStdString();
-        }
-    }
-
-    testing::ScratchFolder scratch_;
-    testing::ScriptedToolkit toolkit_;
-    testing::OfficeLog office_;
-    OfficeStarter startOffice_ = testing::fakeOffice(office_);
-    ArchiveWindow window_;
-};
+using ArchiveWindowTest = testing::ArchiveWindowFixture;
 
 TEST_F(ArchiveWindowTest, AddsFindsAndExportsTheSample) {
     EXPECT_EQ(window_.windowTitle(), "试验记录档案 — " + inScratch("archive.sqlite"));
@@ -143,13 +111,7 @@ TEST_F(ArchiveWindowTest, TheWorkbookHoldsNumbersAndTimesAndTheTextsOfTheRest) {
     records[0].frequency = 65535;
     records[0].lvOutput = 0;
     records[0].holdHours = 2;
-    const auto bytes = backupFileBytes(records);
-    const QString backup = inScratch("times.rcp");
-    QFile file(backup);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-    file.close();
-    toolkit_.filesChoices.push_back({backup});
+    toolkit_.filesChoices.push_back({writeBackup("times.rcp", records)});
     click("添加备份文件…");
     ASSERT_EQ(counts(), "共 5 条记录，显示 5 条");
     // Sorted by the number, the records' order.
@@ -295,6 +257,8 @@ TEST_F(ArchiveWindowTest, MergesAnotherArchiveAndSkipsWhatItHoldsAlready) {
 TEST_F(ArchiveWindowTest, ATableExportShowsItsProgressAndACancelLeavesNoFile) {
     toolkit_.filesChoices.push_back({SAMPLE_BACKUP});
     click("添加备份文件…");
+    toolkit_.progressLabels.clear();
+    toolkit_.progressSteps.clear();
     selectAll();
     toolkit_.saveChoices.push_back(inScratch("table.csv"));
     click("导出表格…");
