@@ -7,7 +7,7 @@ namespace velmora {
 
 Archive::Archive(const ArchiveLocation& location, Access access)
     : location_(location), connection_(std::make_unique<ArchiveConnection>(location, access)) {
-    prepareArchiveSchema(*connection_, access);
+    holdsTestObjects_ = prepareArchiveSchema(*connection_, access) >= testObjectsSchemaVersion;
     readOnly_ = !connection_->mayAdd();
 }
 

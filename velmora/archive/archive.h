@@ -128,19 +128,50 @@ class Archive {
     // dropped let go of the tests they made its own (not of those assigned by hand), claims
     // added take the held tests they claim; gives how many tests the added claims took.
     qint64 changeTestObject(const QString& name, const TestObject& changed);
-    // Removes an object and its claims; its tests are then of no object, and claims of other
-    // objects may take them later.
+    // Removes an object and its claims; its tests go to the objects whose claims name them, as if
+    // never assigned by hand, or to none.
     void removeTestObject(const QString& name);
     // Assigns by hand every test that `filter` selects, or the tests of `recordIds`, to object
     // `name`, or to no object for nothing; no claim ever undoes it. Gives how many tests.
     qint64 assignTests(const RecordFilter& filter, const std::optional<QString>& name);
     qint64 assignTests(const std::vector<qint64>& recordIds, const std::optional<QString>& name);
+    // The hand assignments of another archive, each a test's 40 bytes and its object's name
+    // (none for no object): every test here whose object the claims decide is assigned so by
+    // hand, in one transaction; tests assigned by hand here keep theirs, and an object this
+    // archive does not have is passed over. Gives how many were
+    // assigned and how many kept another object.
+    struct TakenAssignments {
+        qint64 assigned = 0;
+        qint64 keptOwn = 0;
+    };
+    TakenAssignments takeHandAssignments(
+        const std::vector<std::pair<QByteArray, std::optional<QString>>>& assignments);
 
   private:
     // Stores a backup that is not held yet and its records, within the caller's write
     // transaction; gives how many of the records were new.
     int storeBackup(const BackupProvenance& backup, const std::vector<IncomingRecord>& records,
                     const AddProgress& progress);
+
+    // Throws OperatorFailure for an archive of a schema without test objects.
+    void requireTestObjects() const;
+    // The id of the object of that name; throws OperatorFailure when there is none.
+    qint64 testObjectId(const QString& name) const;
+    // Throws OperatorFailure, naming what is wrong, for an object that cannot be stored as
+    // object `id` (none: a new one) beside the others.
+    void checkTestObject(const TestObject& object, std::optional<qint64> id) const;
+    void writeTestObjectFields(const TestObject& object, qint64 id);
+    // A claim stored for object `id`, and the held tests it claims made that object's, unless
+    // assigned by hand; gives how many.
+    qint64 storeClaim(qint64 id, const NumberClaim& claim);
+    void dropClaim(qint64 id, const NumberClaim& claim);
+    // The records from id `firstNewId` on given to the objects that claim their numbers, within
+    // the caller's write transaction.
+    void assignClaimedRecords(qint64 firstNewId);
+    // Makes the records that `where` selects (a condition on records) the object's by hand,
+    // within a write transaction of its own.
+    qint64 assignTestsWhere(const QString& where, const QVariantList& values,
+                            const std::optional<QString>& name);
 
     ArchiveLocation location_;
     std::unique_ptr<ArchiveConnection> connection_;

@@ -169,6 +169,9 @@ int Archive::storeBackup(const BackupProvenance& backup, const std::vector<Incom
                        " new_records, known_records) VALUES (?, ?, ?, ?, ?, ?, 0, 0)"),
         {backupId, backup.name, backup.size, backup.sha256, backup.addedAt, backup.addedBy});
 
+    const qint64 firstNewId =
+        connection_->value(QStringLiteral("SELECT COALESCE(MAX(id), 0) + 1 FROM records"))
+            .toLongLong();
     const int listed = static_cast<int>(records.size());
     const int newRecords =
         storeBackupRecords(*connection_, backupId, records, [&progress, listed](int stored) {
@@ -176,6 +179,9 @@ int Archive::storeBackup(const BackupProvenance& backup, const std::vector<Incom
                 throw ArchiveAddCancelled();
             }
         });
+    // The new tests go to the objects that claim their numbers, in the same transaction; the
+    // tests held before got theirs when they came or when the claim was made.
+    assignClaimedRecords(firstNewId);
     if (progress && !progress(listed, listed)) {
         throw ArchiveAddCancelled();
     }

@@ -61,7 +61,7 @@ int main(int argc, char* argv[]) {
         if (merge) {
             velmora::mergeArchive(
                 archive, velmora::mergedArchiveLocation(backup),
-                {[&merged](const velmora::MergedBackup&, int, int) { ++merged; }, midway});
+                {[&merged](const velmora::MergedBackup&, int, int) { ++merged; }, midway, {}});
         } else {
             archive.addBackupFile(backup, midway);
         }

@@ -45,10 +45,40 @@ ArchiveCheck Archive::check() {
                         " (SELECT 1 FROM backups b WHERE b.id = r.first_backup_id)"),
          QStringLiteral("%1 条记录最先所属的备份文件不存在")},
     };
-    for (const Rule& rule : rules) {
-        if (const qint64 n = count(rule.sql); n != 0) {
-            result.problems << rule.problem.arg(n);
+    // Objects, their claims and the object of each test.
+    const Rule objectRules[] = {
+        {QStringLiteral("SELECT COUNT(*) FROM records r WHERE r.object_id IS NOT NULL AND NOT"
+                        " EXISTS (SELECT 1 FROM test_objects o WHERE o.id = r.object_id)"),
+         QStringLiteral("%1 条记录所属的试品不存在")},
+        {QStringLiteral("SELECT COUNT(*) FROM records WHERE object_by_hand NOT IN (0, 1)"),
+         QStringLiteral("%1 条记录的人工指定标记无效")},
+        {QStringLiteral("SELECT COUNT(*) FROM number_claims c WHERE NOT EXISTS"
+                        " (SELECT 1 FROM test_objects o WHERE o.id = c.object_id)"),
+         QStringLiteral("%1 个认领的试验编号所属的试品不存在")},
+        {QStringLiteral("SELECT COUNT(*) FROM number_claims a JOIN number_claims b"
+                        " ON b.number_part1 = a.number_part1 AND a.number_part2 = -1"
+                        " AND b.number_part2 <> -1"),
+         QStringLiteral("有 %1 处认领的试验编号相互重叠")},
+        {QStringLiteral("SELECT COUNT(*) FROM test_objects WHERE min_voltage < 0"
+                        " OR min_hold_seconds < 0 OR min_frequency < 0 OR max_frequency < 0"
+                        " OR min_frequency > max_frequency"),
+         QStringLiteral("%1 个试品的要求无效")},
+        {QStringLiteral("SELECT COUNT(*) FROM records r WHERE r.object_by_hand = 0"
+                        " AND COALESCE(r.object_id, -1) <> COALESCE((SELECT MIN(c.object_id)"
+                        " FROM number_claims c WHERE c.number_part1 = r.number_part1"
+                        " AND c.number_part2 IN (r.number_part2, -1)), -1)"),
+         QStringLiteral("%1 条记录所属的试品与认领其试验编号的试品不符")},
+    };
+    const auto apply = [&](const auto& ruleList) {
+        for (const Rule& rule : ruleList) {
+            if (const qint64 n = count(rule.sql); n != 0) {
+                result.problems << rule.problem.arg(n);
+            }
         }
+    };
+    apply(rules);
+    if (holdsTestObjects_) {
+        apply(objectRules);
     }
     if (const qint64 added =
             count(QStringLiteral("SELECT COALESCE(SUM(new_records), 0) FROM backups"));

@@ -6,13 +6,18 @@
 #include <QSqlDriver>
 #include <QUrl>
 
+#include <sqlite3.h>
+
 #include <atomic>
+#include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
 
+#include "record/backup_import.h"
 #include "system/operator_failure.h"
+#include "system/utf8_path.h"
 
 namespace velmora {
 namespace {
@@ -40,6 +45,64 @@ bool writable(const QString& path) {
 #else
     return QFileInfo(path).isWritable();
 #endif
+}
+
+// The file as SQLite is to open it: by its absolute name, which never begins with "file:", so that
+// nothing a person typed is taken for a URI ("file:team.sqlite?mode=memory", which this system's
+// SQLite would read as one) or for ":memory:".
+QString plainFileName(const QString& path) {
+    return QFileInfo(path).absoluteFilePath();
+}
+
+// The file read as it lies: SQLite takes no lock and looks at no journal or WAL beside it, so it
+// neither rolls anything back nor copies anything in, and makes no file beside it.
+QString immutableUri(const QString& path) {
+    return QStringLiteral("file:") +
+           QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/")) +
+           QStringLiteral("?immutable=1");
+}
+
+// A rollback journal whose transaction began on an empty file: rolling it back leaves a file of
+// no byte, as a creation of ours that was cut short does.
+bool journalOfAnEmptyFile(const QString& journal) {
+    QFile file(journal);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray header = file.read(20);
+    static const char magic[] = "\xd9\xd5\x05\xf9\x20\xa1\x63\xd7";
+    return header.size() == 20 && std::memcmp(header.constData(), magic, 8) == 0 &&
+           header.mid(16, 4) == QByteArray(4, '\0');
+}
+
+// The first column of the first row of a statement, as text; empty for none or a failure.
+std::string firstText(sqlite3* db, const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    std::string value;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+        if (const auto* column = sqlite3_column_text(statement, 0)) {
+            value = reinterpret_cast<const char*>(column);
+        }
+    }
+    sqlite3_finalize(statement);
+    return value;
+}
+
+// Whether the file, read as it lies without its journal or WAL, is an archive of ours.
+bool isArchiveAsItLies(const QString& path) {
+    sqlite3* db = nullptr;
+    bool ours = false;
+    if (sqlite3_open_v2(immutableUri(path).toUtf8().constData(), &db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        // Its own table, not a view of that name that could run anything.
+        ours = firstText(db, "SELECT type FROM sqlite_master WHERE name = 'archive_info'") ==
+                   "table" &&
+               firstText(db, "SELECT value FROM archive_info WHERE name = 'format'") ==
+                   "velmora-archive";
+    }
+    sqlite3_close(db);
+    return ours;
 }
 
 }  // namespace
@@ -81,24 +144,39 @@ void ArchiveConnection::openSqlite(ArchiveAccess access) {
             throw OperatorFailure("无法建立试验记录档案的文件夹：" +
                                   text(QDir::toNativeSeparators(folder)));
         }
+    } else if (!info.isFile()) {
+        // A FIFO would hold the open up for ever, and a device is no archive: refused unopened,
+        // in the words of a backup file that is none.
+        throw OperatorFailure(backupReadFailureText(
+            fileSystemPath(path.toStdString()), make_error_code(BackupFileRefusal::notRegularFile)));
+    }
+    const bool hasWal = QFileInfo::exists(path + QStringLiteral("-wal"));
+    const QString journal = path + QStringLiteral("-journal");
+    const bool hasJournal = QFileInfo::exists(journal);
+    // SQLite's first read rolls a journal back into its file, and the last connection copies a
+    // WAL into its file: a file with either beside it is changed by being opened. Unless the file
+    // as it lies is an archive of ours (or a creation cut short, which leaves a file of no byte),
+    // it is refused without SQLite ever opening it so.
+    if (info.exists() && info.size() > 0 && (hasWal || hasJournal) &&
+        !(hasJournal && !hasWal && journalOfAnEmptyFile(journal)) && !isArchiveAsItLies(path)) {
+        failNotAnArchive();
     }
     // Writing a WAL archive needs its folder too, for the journal beside it.
     const bool unwritable = info.exists() && (!writable(path) || !writable(folder));
     openedReadOnly_ = access == ArchiveAccess::readOnly || unwritable;
     QSqlDatabase db = database();
-    db.setDatabaseName(path);
+    db.setDatabaseName(plainFileName(path));
     // Two programs wait for each other's add instead of failing with "database is locked".
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=60000");
     if (openedReadOnly_) {
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");
         // Reading a WAL archive needs its shared-memory file beside it, which a folder that
-        // cannot be written cannot take. Without a journal no program is writing the archive,
-        // so it is read as it lies. A file that could be written is read through its journal, as
-        // another program may start writing it meanwhile.
-        if (unwritable && !QFileInfo::exists(path + QStringLiteral("-wal"))) {
-            db.setDatabaseName(QStringLiteral("file:") +
-                               QString::fromLatin1(QUrl::toPercentEncoding(path, "/")) +
-                               QStringLiteral("?immutable=1"));
+        // cannot be written cannot take, and which a read-only connection would leave beside
+        // another archive. Without a journal no program is writing the archive, so it is read as
+        // it lies. A file of this program's own that could be written is read through its
+        // journal, as another program may start writing it meanwhile.
+        if (!hasWal && (unwritable || (access == ArchiveAccess::readOnly && !hasJournal))) {
+            db.setDatabaseName(immutableUri(path));
             options += QStringLiteral(";QSQLITE_OPEN_URI");
         }
     }

@@ -1,11 +1,24 @@
 #include "archive/archive_location.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QStandardPaths>
 
+#include <filesystem>
+
+#include "record/backup_import.h"
 #include "system/operator_failure.h"
+#include "system/utf8_path.h"
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "system/system_text.h"
+#endif
 
 namespace velmora {
 
@@ -51,20 +64,68 @@ class ConfigFailure {
     QString file_;
 };
 
-// The [archive] section's settings by name, and the line of its header; nothing without one.
-std::optional<std::pair<QHash<QString, Setting>, int>> readArchiveSection(const QString& file) {
-    QFile config(file);
-    if (!config.exists()) {
+// More than any configuration of an archive could be: a file this large is some other file.
+constexpr qsizetype configLimit = 64 * 1024;
+
+// The bytes of a configuration file; nothing when there is none. A FIFO, a device or a folder is
+// refused before it is opened, as a backup file is, and so is a file larger than configLimit, so
+// that nothing named here can hold a program up or fill its memory. On POSIX systems the file must
+// be its user's (or root's) and writable by no one else, as ssh asks of its own: whoever may change
+// it chooses the server that gets the records.
+std::optional<QByteArray> readConfigFile(const QString& file) {
+    const std::filesystem::path path = fileSystemPath(file.toStdString());
+    const std::string name = QDir::toNativeSeparators(file).toStdString();
+#ifdef Q_OS_UNIX
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return std::nullopt;
+        }
+        throw OperatorFailure("无法读取 " + name + "：" +
+                              systemReason({errno, std::generic_category()}));
+    }
+    if (S_ISREG(info.st_mode)) {
+        if (info.st_uid != 0 && info.st_uid != ::geteuid()) {
+            throw OperatorFailure(name + " 属于另一个用户（uid " + std::to_string(info.st_uid) +
+                                  "），不使用它：试验记录档案的配置文件必须属于本用户或 root");
+        }
+        if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+            throw OperatorFailure(name + " 可以被其他用户改写，不使用它：请执行 chmod go-w " +
+                                  name);
+        }
+    }
+#else
+    if (!QFileInfo::exists(file)) {
         return std::nullopt;
     }
-    if (!config.open(QIODevice::ReadOnly)) {
-        throw OperatorFailure("无法读取 " + QDir::toNativeSeparators(file).toStdString() + "：" +
-                              config.errorString().toStdString());
+#endif
+    QByteArray bytes;
+    bool tooLarge = false;
+    const std::error_code failure = readBackupFilePieces(path, [&](ByteBuffer piece) {
+        bytes.append(reinterpret_cast<const char*>(piece.data()),
+                     static_cast<qsizetype>(piece.size()));
+        tooLarge = bytes.size() > configLimit;
+        return !tooLarge;
+    });
+    if (failure) {
+        throw OperatorFailure(backupReadFailureText(path, failure));
+    }
+    if (tooLarge) {
+        throw OperatorFailure(name + " 大于 64 KiB，不是试验记录档案的配置文件");
+    }
+    return bytes;
+}
+
+// The [archive] section's settings by name, and the line of its header; nothing without one.
+std::optional<std::pair<QHash<QString, Setting>, int>> readArchiveSection(const QString& file) {
+    const std::optional<QByteArray> bytes = readConfigFile(file);
+    if (!bytes) {
+        return std::nullopt;
     }
     const ConfigFailure failure(file);
     QHash<QString, Setting> settings;
     int sectionLine = 0;
-    const QStringList lines = QString::fromUtf8(config.readAll()).split(QLatin1Char('\n'));
+    const QStringList lines = QString::fromUtf8(*bytes).split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
         const int number = i + 1;
         QString line = lines[i].trimmed();

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "archive/archive_schema.h"
+#include "archive/test_object_merge.h"
 #include "system/operator_failure.h"
 #include "system/utf8_path.h"
 
@@ -129,10 +130,21 @@ ArchiveLocation mergedArchiveLocation(const QString& named) {
 void mergeArchive(Archive& archive, const ArchiveLocation& other, const MergeWatch& watch) {
     archive.requireWritable();
     const ArchiveConnection source(other, ArchiveAccess::readOnly);
-    prepareArchiveSchema(source, ArchiveAccess::readOnly);
+    const bool otherHoldsTestObjects =
+        prepareArchiveSchema(source, ArchiveAccess::readOnly) >= testObjectsSchemaVersion;
     if (archive.isReachedBy(source)) {
         throw OperatorFailure("不能把试验记录档案 " + other.describe().toStdString() +
                               " 合并到它自己");
+    }
+    // The objects and their claims first, so that every test added takes its object as an add
+    // does; the hand assignments once their tests are here.
+    const bool withTestObjects = otherHoldsTestObjects && archive.holdsTestObjects();
+    if (withTestObjects) {
+        mergeTestObjects(archive, source, watch);
+    } else if (otherHoldsTestObjects && watch.objectNotice) {
+        watch.objectNotice(
+            QStringLiteral("本档案的结构版本较旧，其他档案的试品、认领的试验编号和"
+                           "人工指定没有合并"));
     }
     const std::vector<OtherBackup> backups = backupsOf(source);
     const int total = static_cast<int>(backups.size());
@@ -157,6 +169,9 @@ void mergeArchive(Archive& archive, const ArchiveLocation& other, const MergeWat
         if (watch.merged) {
             watch.merged(merged, ++done, total);
         }
+    }
+    if (withTestObjects) {
+        mergeHandAssignments(archive, source, watch);
     }
 }
 

@@ -313,7 +313,8 @@ TEST_P(MergeCases, RepeatedOrKilledAndRepeatedItEndsWithTheSameArchive) {
         int stored = 0;
         EXPECT_THROW(mergeArchive(archive, there,
                                   {[&stored](const MergedBackup&, int, int) { ++stored; },
-                                   [&stored](int, int) { return stored == 0; }}),
+                                   [&stored](int, int) { return stored == 0; },
+                                   {}}),
                      ArchiveAddCancelled);
         EXPECT_EQ(archive.check().backups, 2);
     }

@@ -3,6 +3,8 @@
 #include "archive/archive_connection.h"
 #include "system/operator_failure.h"
 
+#include <stdexcept>
+
 namespace velmora {
 namespace {
 
@@ -63,16 +65,38 @@ ArchiveInfo archiveInfoOf(const ArchiveConnection& connection) {
     return info;
 }
 
-// What a version changed in an archive of the version before it: the indexes it made anew as
-// schema.sql has them.
+// What a version changed in an archive of the version before it: the tables and indexes it made
+// and the indexes it made anew, as schema.sql has them, and the columns it added.
 struct SchemaChange {
     int version;
+    QStringList madeTables;
+    QStringList addedColumns;  // "table column definition"
+    QStringList madeIndexes;
     QStringList remadeIndexes;
 };
 const SchemaChange schemaChanges[] = {
     // Mode and outcome ordered by time within, the outcome's order the same on both engines.
-    {2, {QStringLiteral("records_by_mode"), QStringLiteral("records_by_outcome")}},
+    {2, {}, {}, {}, {QStringLiteral("records_by_mode"), QStringLiteral("records_by_outcome")}},
+    // Test objects, their claims, and the object of each test.
+    {3,
+     {QStringLiteral("test_objects"), QStringLiteral("number_claims")},
+     {QStringLiteral("records object_id INTEGER REFERENCES test_objects (id)"),
+      QStringLiteral("records object_by_hand INTEGER NOT NULL DEFAULT 0")},
+     {QStringLiteral("number_claims_by_object"), QStringLiteral("records_by_object")},
+     {}},
 };
+
+// Runs the statement of schema.sql that begins with `start`.
+void makeAsInSchema(const ArchiveConnection& connection, const QStringList& statements,
+                    const QString& start) {
+    for (const QString& statement : statements) {
+        if (statement.startsWith(start)) {
+            connection.plain(statement);
+            return;
+        }
+    }
+    throw std::logic_error("schema.sql makes no " + start.toStdString());
+}
 
 void upgradeSchema(const ArchiveConnection& connection) {
     WriteTransaction transaction(connection);
@@ -83,14 +107,21 @@ void upgradeSchema(const ArchiveConnection& connection) {
         if (change.version <= version) {
             continue;
         }
+        for (const QString& table : change.madeTables) {
+            makeAsInSchema(connection, statements,
+                           QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" ("));
+        }
+        for (const QString& column : change.addedColumns) {
+            const QString table = column.section(QLatin1Char(' '), 0, 0);
+            connection.plain(QStringLiteral("ALTER TABLE ") + table +
+                             QStringLiteral(" ADD COLUMN ") + column.section(QLatin1Char(' '), 1));
+        }
         for (const QString& index : change.remadeIndexes) {
             connection.plain(QStringLiteral("DROP INDEX ") + index);
-            const QString creation = QStringLiteral("CREATE INDEX ") + index + QLatin1Char(' ');
-            for (const QString& statement : statements) {
-                if (statement.startsWith(creation)) {
-                    connection.plain(statement);
-                }
-            }
+        }
+        for (const QString& index : change.madeIndexes + change.remadeIndexes) {
+            makeAsInSchema(connection, statements,
+                           QStringLiteral("CREATE INDEX ") + index + QLatin1Char(' '));
         }
     }
     connection.run(QStringLiteral("UPDATE archive_info SET value = ? WHERE name = ?"),
@@ -100,7 +131,7 @@ void upgradeSchema(const ArchiveConnection& connection) {
 
 }  // namespace
 
-void prepareArchiveSchema(const ArchiveConnection& connection, ArchiveAccess access) {
+int prepareArchiveSchema(const ArchiveConnection& connection, ArchiveAccess access) {
     const QStringList names = connection.tableNames();
     if (names.isEmpty()) {
         if (!connection.openedEmpty()) {
@@ -111,8 +142,7 @@ void prepareArchiveSchema(const ArchiveConnection& connection, ArchiveAccess acc
                                   " 是空的：还没有添加过备份文件");
         }
         createSchema(connection);
-        prepareArchiveSchema(connection, access);
-        return;
+        return prepareArchiveSchema(connection, access);
     }
     if (!names.contains(QStringLiteral("archive_info"))) {
         connection.failNotAnArchive();
@@ -131,11 +161,14 @@ void prepareArchiveSchema(const ArchiveConnection& connection, ArchiveAccess acc
     if (info.version < archiveSchemaVersion && connection.mayAdd()) {
         try {
             upgradeSchema(connection);
+            return archiveSchemaVersion;
         } catch (const OperatorFailure&) {
             // One that this user may add to but not change (a team's, whose tables another role
-            // owns) is used as it is: some of its searches are slower, none is wrong.
+            // owns) is used as it is: some of its searches are slower, none is wrong, and it has
+            // no test objects.
         }
     }
+    return info.version;
 }
 
 }  // namespace velmora

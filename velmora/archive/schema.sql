@@ -19,6 +19,32 @@ CREATE TABLE backups (
     known_records INTEGER NOT NULL
 );
 
+-- The lab's test objects (a cable phase, a transformer, ...) and what each requires of its tests,
+-- in the record's units; a requirement part left out is NULL.
+CREATE TABLE test_objects (
+    id INTEGER PRIMARY KEY,
+    name TEXT NOT NULL UNIQUE,
+    kind TEXT NOT NULL,
+    location TEXT NOT NULL,
+    group_name TEXT NOT NULL,
+    note TEXT NOT NULL,
+    min_voltage BIGINT,
+    min_hold_seconds BIGINT,
+    min_frequency BIGINT,
+    max_frequency BIGINT
+);
+
+-- The test numbers each object claims; a second part of -1 claims every second part of the
+-- first. No two claims overlap: the program checks that under the write lock.
+CREATE TABLE number_claims (
+    number_part1 INTEGER NOT NULL,
+    number_part2 INTEGER NOT NULL,
+    object_id INTEGER NOT NULL REFERENCES test_objects (id),
+    PRIMARY KEY (number_part1, number_part2)
+);
+
+CREATE INDEX number_claims_by_object ON number_claims (object_id);
+
 -- The typed columns are the decoded values, for searching and sorting; what is shown is always
 -- decoded anew from raw. test_time is YYYYMMDDhhmmss as a number: the test set checks no calendar
 -- (a month 13 is recorded as it is), so no date type of either engine could hold every record.
@@ -39,7 +65,11 @@ CREATE TABLE records (
     lv_current INTEGER NOT NULL,
     inductance INTEGER NOT NULL,
     capacitance INTEGER NOT NULL,
-    hold_seconds INTEGER NOT NULL
+    hold_seconds INTEGER NOT NULL,
+    -- The test object the test is of: NULL for none. object_by_hand 1 when the operator chose it
+    -- (none included), which no claim changes; 0 when the claims decide.
+    object_id INTEGER REFERENCES test_objects (id),
+    object_by_hand INTEGER NOT NULL DEFAULT 0
 );
 
 -- The indexes of the window's filters and orders, and no other: each slows every add. Every id
@@ -51,6 +81,7 @@ CREATE INDEX records_by_number ON records (number_part1, number_part2, id);
 CREATE INDEX records_by_second_number ON records (number_part2, id);
 CREATE INDEX records_by_mode ON records (mode, test_time, id);
 CREATE INDEX records_by_outcome ON records ((COALESCE(outcome, -1)), test_time, id);
+CREATE INDEX records_by_object ON records (object_id, test_time, id);
 
 -- Which records a backup held, at which position of its record list (from 1).
 CREATE TABLE backup_records (

@@ -44,7 +44,8 @@ struct NumberClaim {
     auto operator<=>(const NumberClaim&) const = default;
 };
 
-// "12-345", "012-345" or "12-"; blanks around it ignored. Nothing for any other text.
+// "12-345", "012-345", or "12-" (or "12", as a search takes it) for the first part; blanks around
+// it ignored. Nothing for any other text.
 std::optional<NumberClaim> parseNumberClaim(const QString& text);
 
 // A test object of the lab: a cable phase, a transformer, a GIS bay, a switchgear panel.

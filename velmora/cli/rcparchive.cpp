@@ -251,7 +251,7 @@ int mergeOther(Archive& archive, const Arguments& arguments, std::ostream& out, 
             knownRecords += backup.outcome.knownRecords;
         }
     };
-    mergeArchive(archive, other, {merged, {}});
+    mergeArchive(archive, other, {merged, {}, {}});
     out << "共 " << backups << " 个备份文件，新记录 " << newRecords << " 条，已知记录 "
         << knownRecords << " 条\n";
     return refused > 0 ? archivePartly : archiveOk;

@@ -29,6 +29,7 @@
 
 #include "office/libreoffice/office_process.h"
 #include "office/libreoffice/office_profile.h"
+#include "office/libreoffice/office_profile_rules.h"
 #include "office/libreoffice/report_fill_library.h"
 #include "office/office_call_watch.h"
 #include "system/utf8_path.h"
@@ -276,14 +277,16 @@ class LibreOfficeAutomation final : public OfficeAutomation {
         // and a kept profile's copy may have been damaged since.
         writeReportFillLibrary(profile_.folder());
         auto environment = profile_.environment();
-        environment.emplace_back("UserInstallation", urlText(profile_.folder()));
+        environment.emplace_back("UserInstallation",
+                                 literalBootstrapValue(urlText(profile_.folder())));
 #ifndef _WIN32
         // The system's cache of shared extensions is made by the first office that starts. One
         // of root's, with our private umask, would make it readable by root alone, and no other
         // user's office could start after it: root's office keeps that cache in its profile.
         if (geteuid() == 0) {
-            environment.emplace_back("UNO_SHARED_PACKAGES_CACHE",
-                                     urlText(profile_.folder() / "shared-extensions"));
+            environment.emplace_back(
+                "UNO_SHARED_PACKAGES_CACHE",
+                literalBootstrapValue(urlText(profile_.folder() / "shared-extensions")));
         }
 #endif
         process_.emplace(

@@ -10,6 +10,11 @@
 #include "office/office_automation.h"
 #include "system/utf8_path.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace velmora {
 namespace {
 
@@ -206,20 +211,65 @@ void removeLeftovers(const fs::path& cache, const std::vector<fs::path>& inUse) 
     }
 }
 
+// A folder of the profile's path that an export makes or uses again must be a folder of this user
+// that no one else may write, and so must what a link to it is: another user's folder, or one that
+// others could write into, could hold a profile of theirs whose start-up runs their code as this
+// user (as root, for root). Such a folder is refused with its name, never put right: what it holds
+// cannot be trusted any more.
+void requireOwnFolder(const fs::path& folder) {
+#ifndef _WIN32
+    struct stat link {};
+    struct stat info {};
+    if (::lstat(folder.c_str(), &link) != 0 || ::stat(folder.c_str(), &info) != 0 ||
+        !S_ISDIR(info.st_mode)) {
+        throw OfficeFailure("无法建立办公软件的配置文件夹：" + utf8Path(folder));
+    }
+    if (link.st_uid != ::geteuid() || info.st_uid != ::geteuid()) {
+        throw OfficeFailure("办公软件的配置文件夹属于另一个用户，不使用它（请删去它，或让 "
+                            "XDG_CACHE_HOME 指向只属于自己的文件夹）：" +
+                            utf8Path(folder));
+    }
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        throw OfficeFailure("办公软件的配置文件夹可以被其他用户写入，不使用它（请删去它）：" +
+                            utf8Path(folder));
+    }
+#else
+    (void)folder;
+#endif
+}
+
+// Makes a folder for this user alone; false when there was one already, or it could not be made.
+bool makeOwnFolder(const fs::path& folder) {
+#ifndef _WIN32
+    return ::mkdir(folder.c_str(), 0700) == 0;
+#else
+    std::error_code error;
+    return fs::create_directory(folder, error);
+#endif
+}
+
+// The folder of the exports, made for this user alone when missing, else checked. No other user
+// is to learn the names inside, which tell where the office's pipes lie.
+void prepareCacheFolder(const fs::path& cache) {
+    std::error_code error;
+    fs::create_directories(cache.parent_path(), error);
+    makeOwnFolder(cache);
+    requireOwnFolder(cache);
+    fs::permissions(cache, fs::perms::owner_all, error);
+}
+
 // A folder of the export's own under a new name, locked for the export's life. A cleanup by
 // another program may take a folder in the moment between its making and its locking; another
 // name is taken then.
 std::pair<fs::path, FolderLock> newLockedFolder(const fs::path& cache) {
     std::error_code error;
-    fs::create_directories(cache, error);
-    // No other user is to learn the names inside, which tell where the office's pipes lie.
-    fs::permissions(cache, fs::perms::owner_all, error);
     for (int attempt = 0; attempt < 5; ++attempt) {
         const fs::path folder = cache / newExportName();
-        if (!fs::create_directory(folder, error)) {
+        if (!makeOwnFolder(folder)) {
             continue;
         }
         fs::permissions(folder, fs::perms::owner_all, error);
+        requireOwnFolder(folder);
         if (auto lock = FolderLock::take(folder, true); lock && lock->stillInPlace()) {
             return {folder, std::move(*lock)};
         }
@@ -241,6 +291,10 @@ OfficeProfile::OfficeProfile(const fs::path& officeProgram) {
     const std::string version = officeVersion(officeProgram);
     kept_ = cache / ("libreoffice-" + (version.empty() ? std::string("profile") : version));
     startTimes_ = kept_.string() + ".starts";
+    prepareCacheFolder(cache);
+    if (std::error_code missing; fs::is_directory(kept_, missing)) {
+        requireOwnFolder(kept_);
+    }
     removeLeftovers(cache, {kept_, startTimes_});
     auto [ownFolder, lock] = newLockedFolder(cache);
     exportFolder_ = ownFolder;

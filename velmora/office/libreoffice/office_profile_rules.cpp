@@ -72,4 +72,15 @@ bool profileLooksDamaged(const std::vector<std::chrono::milliseconds>& starts) {
     });
 }
 
+std::string literalBootstrapValue(const std::string& url) {
+    std::string value;
+    for (const char c : url) {
+        if (c == '$' || c == '\\') {
+            value += '\\';
+        }
+        value += c;
+    }
+    return value;
+}
+
 }  // namespace velmora

@@ -29,4 +29,9 @@ std::optional<std::string> exportOfEntry(const std::string& entryName);
 // before them. One slow start, or two, is what a busy machine gives.
 bool profileLooksDamaged(const std::vector<std::chrono::milliseconds>& starts);
 
+// A URL as the office's bootstrap variables (UserInstallation and the like) take it literally: the
+// office expands "$NAME" and "${…}" in their values, so that a folder named "$HOME" would send it
+// to another folder; a backslash before every "$" and every backslash keeps each as it is.
+std::string literalBootstrapValue(const std::string& url);
+
 }  // namespace velmora
