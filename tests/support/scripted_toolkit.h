@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialog>
 #include <QImage>
 #include <QStringList>
 #include <QWidget>
@@ -24,6 +25,9 @@ class ScriptedToolkit final : public Toolkit {
     std::deque<QStringList> filesChoices;
     std::deque<std::optional<QString>> folderChoices;
     std::deque<std::optional<QString>> saveChoices;
+    // What the operator does in each dialog run: fills its fields and accepts it, or not; a
+    // dialog with no answer left is cancelled.
+    std::deque<std::function<void(QDialog&)>> dialogAnswers;
     bool printerAvailable = true;
     bool printerThrows = false;  // as a broken printer driver might
     bool openerStarts = true;
@@ -40,6 +44,7 @@ class ScriptedToolkit final : public Toolkit {
     QString lastNoticeDetails;  // the details behind the latest notice, empty for none
     QStringList questions;
     QStringList fileFilters;
+    QStringList dialogTitles;
     QStringList progressLabels;
     std::vector<std::optional<int>> progressTotals;  // every box's total as shown, then as set
     std::vector<int> progressSteps;                  // every box's `done`, one after the other
@@ -84,6 +89,15 @@ class ScriptedToolkit final : public Toolkit {
         progressLabels << label;
         progressTotals.push_back(total);
         return std::make_unique<ScriptedProgress>(*this);
+    }
+
+    bool runDialog(QDialog& dialog) override {
+        dialogTitles << dialog.windowTitle();
+        dialog.setResult(QDialog::Rejected);
+        if (const auto answer = take(dialogAnswers, std::function<void(QDialog&)>())) {
+            answer(dialog);
+        }
+        return dialog.result() == QDialog::Accepted;
     }
 
     // The image a printer would get: the window as drawn, hidden controls left out.

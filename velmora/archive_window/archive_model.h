@@ -41,6 +41,8 @@ class ArchiveModel final : public QAbstractTableModel {
     bool answered() const { return answered_; }
     // The record shown in a row; nothing when it cannot be fetched or decoded.
     std::optional<TestRecord> record(int row) const;
+    // The archive's id of the record in a row; nothing when it cannot be fetched.
+    std::optional<qint64> recordId(int row) const;
     // The texts of a row as the table shows them.
     QStringList rowTexts(int row) const;
     // A row as a table file takes it: its texts, and the values behind them.
@@ -64,6 +66,7 @@ class ArchiveModel final : public QAbstractTableModel {
   private:
     struct Row {
         std::optional<TestRecord> record;
+        qint64 id = 0;
         QStringList texts;
         QString backupPath;  // the backup column's tool tip
     };

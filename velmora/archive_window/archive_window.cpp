@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -27,6 +28,7 @@
 #include "archive_window/record_filter_bar.h"
 #include "archive_window/report_export_command.h"
 #include "archive_window/table_export_command.h"
+#include "archive_window/test_object_panel.h"
 #include "desktop/toolkit.h"
 #include "system/operator_failure.h"
 
@@ -64,6 +66,7 @@ class ArchiveWindow::BusyScope {
     BusyScope(ArchiveWindow& window, Use use) : window_(window), use_(use) {
         window_.busy_ = true;
         window_.table_->horizontalHeader()->setSectionsClickable(false);
+        window_.objects_->setEnabled(false);
         if (use_ == writing) {
             window_.model_->holdFetching(true);
         }
@@ -75,6 +78,7 @@ class ArchiveWindow::BusyScope {
         }
         window_.busy_ = false;
         window_.table_->horizontalHeader()->setSectionsClickable(true);
+        window_.objects_->setEnabled(true);
         if (std::exchange(window_.filterWaiting_, false)) {
             window_.applyFilter();
         }
@@ -125,7 +129,21 @@ void ArchiveWindow::buildControls() {
     connect(filterBar_, &RecordFilterBar::changed, this, &ArchiveWindow::applyFilter);
     layout->addWidget(filterBar_);
 
-    table_ = new QTableView(this);
+    records_ = new QSplitter(this);
+    objects_ = new TestObjectPanel(toolkit_, records_);
+    connect(objects_, &TestObjectPanel::objectsChanged, this, &ArchiveWindow::showObjectChanges);
+    connect(objects_, &TestObjectPanel::objectChosen, filterBar_, &RecordFilterBar::chooseObject);
+    // Told from the event loop, as the model's failures are: the panel may be amid a call.
+    connect(
+        objects_, &TestObjectPanel::archiveFailed, this,
+        [this](const QString& reason) {
+            if (archive_ && !busy_) {
+                archiveLost(reason);
+            }
+        },
+        Qt::QueuedConnection);
+    records_->addWidget(objects_);
+    table_ = new QTableView(records_);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -146,7 +164,9 @@ void ArchiveWindow::buildControls() {
         }
     });
     connect(table_, &QTableView::doubleClicked, this, &ArchiveWindow::viewSelected);
-    layout->addWidget(table_, 1);
+    records_->addWidget(table_);
+    records_->setStretchFactor(1, 1);
+    layout->addWidget(records_, 1);
 
     unreachable_ = new QWidget(this);
     unreachable_->setObjectName(QStringLiteral("unreachable"));
@@ -175,6 +195,8 @@ void ArchiveWindow::buildControls() {
         commands->addWidget(pushButton);
         recordCommands_.push_back(pushButton);
     };
+    command(QStringLiteral("归入所选试品"), &ArchiveWindow::assignSelected);
+    command(QStringLiteral("移出试品"), &ArchiveWindow::unassignSelected);
     command(QStringLiteral("查看"), &ArchiveWindow::viewSelected);
     command(QStringLiteral("导出试验报告"), &ArchiveWindow::exportReports);
     command(QStringLiteral("导出表格…"), &ArchiveWindow::exportTable);
@@ -213,7 +235,9 @@ void ArchiveWindow::openArchive() {
     model_->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
     retryDelay_ = firstRetry;
     unreachable_->hide();
-    table_->show();
+    records_->show();
+    objects_->setArchive(archive_.get());
+    offerObjects();
     enableCommands();
     // Counted once here: a filter the number field cannot take yet leaves the model as it is.
     model_->refresh();
@@ -228,6 +252,7 @@ void ArchiveWindow::archiveLost(const QString& reason) {
     delete selection;
     // It may be amid telling its failure.
     model_.release()->deleteLater();
+    objects_->setArchive(nullptr);
     archive_.reset();
     showUnreachable(reason);
 }
@@ -236,7 +261,7 @@ void ArchiveWindow::showUnreachable(const QString& reason) {
     unreachableReason_->setText(reason +
                                 QStringLiteral("\n\n%1 秒后自动重试；也可以点“重新连接”立即重试。")
                                     .arg(retryDelay_.count()));
-    table_->hide();
+    records_->hide();
     unreachable_->show();
     enableCommands();
     showCounts();
@@ -367,6 +392,53 @@ void ArchiveWindow::showAddedRecords(bool wasEmpty, const QString& lost) {
         table_->resizeColumnsToContents();
     }
     showCounts();
+    // New tests may be of objects, and a merge brings objects of its own.
+    objects_->reload();
+    offerObjects();
+}
+
+void ArchiveWindow::offerObjects() {
+    filterBar_->setObjects(objects_->objectNames(), archive_ && archive_->holdsTestObjects());
+}
+
+void ArchiveWindow::showObjectChanges() {
+    offerObjects();
+    if (model_) {
+        model_->refresh();
+        showCounts();
+    }
+}
+
+void ArchiveWindow::assignSelected() {
+    if (busy_) {
+        return;
+    }
+    const std::optional<QString> object = objects_->selectedObject();
+    if (!object) {
+        toolkit_.showNotice(this, QStringLiteral("请先在左侧选择一个试品！"));
+        return;
+    }
+    assignSelectedTo(object);
+}
+
+void ArchiveWindow::unassignSelected() {
+    if (!busy_) {
+        assignSelectedTo(std::nullopt);
+    }
+}
+
+void ArchiveWindow::assignSelectedTo(const std::optional<QString>& object) {
+    std::vector<qint64> ids;
+    for (const int row : selectedRows()) {
+        if (const std::optional<qint64> id = model_->recordId(row)) {
+            ids.push_back(*id);
+        }
+    }
+    if (ids.empty()) {
+        toolkit_.showNotice(this, QStringLiteral("未选择试验记录！"));
+        return;
+    }
+    objects_->assignTests(ids, object);
 }
 
 std::vector<int> ArchiveWindow::selectedRows() const {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "archive/archive_location.h"
@@ -15,6 +16,7 @@
 
 class QLabel;
 class QPushButton;
+class QSplitter;
 class QTableView;
 
 namespace velmora {
@@ -22,10 +24,12 @@ namespace velmora {
 class Archive;
 class ArchiveModel;
 class RecordFilterBar;
+class TestObjectPanel;
 class Toolkit;
 
 // The window "试验记录档案" of velmora-archive: adds backup files to the record archive, finds
-// its records by date, number, mode and outcome, and shows, prints and exports them. An archive
+// its records by date, number, mode, outcome, test object and verdict, keeps the lab's test
+// objects beside them, and shows, prints and exports them. An archive
 // that cannot be reached is told in place of the records and tried again, on a timer and on the
 // operator's word, until it answers.
 class ArchiveWindow final : public QWidget {
@@ -44,6 +48,10 @@ class ArchiveWindow final : public QWidget {
     void exportReports();  // "导出试验报告"
     void exportTable();    // "导出表格…"
     void reconnect();      // "重新连接"
+    // "归入所选试品" and "移出试品": the selected tests assigned by hand to the object selected
+    // in the object list, or to none.
+    void assignSelected();
+    void unassignSelected();
     // "合并其他档案…": every test of another archive, chosen in the file dialog.
     void mergeOtherArchive();
 
@@ -68,6 +76,11 @@ class ArchiveWindow final : public QWidget {
     // the connection was `lost` on the way.
     void showAddedRecords(bool wasEmpty, const QString& lost);
     std::vector<int> selectedRows() const;
+    // The objects the filter offers, as the object list holds them.
+    void offerObjects();
+    // The tests' objects and verdicts again, after objects or assignments changed.
+    void showObjectChanges();
+    void assignSelectedTo(const std::optional<QString>& object);
 
     Toolkit& toolkit_;
     std::function<ArchiveLocation()> locate_;
@@ -88,6 +101,8 @@ class ArchiveWindow final : public QWidget {
     std::chrono::seconds retryDelay_;
 
     RecordFilterBar* filterBar_ = nullptr;
+    QSplitter* records_ = nullptr;  // the object list beside the table
+    TestObjectPanel* objects_ = nullptr;
     QTableView* table_ = nullptr;
     QLabel* counts_ = nullptr;
     QPushButton* addFiles_ = nullptr;

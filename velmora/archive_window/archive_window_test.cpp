@@ -20,6 +20,7 @@
 #include "archive_window/archive_model.h"
 #include "archive_window/archive_window.h"
 #include "archive_window/archive_window_test_support.h"
+#include "archive_window/record_table.h"
 #include "record/record_encoder.h"
 #include "support/fake_office.h"
 #include "support/scratch_folder.h"
@@ -51,7 +52,7 @@ TEST_F(ArchiveWindowTest, AddsFindsAndExportsTheSample) {
     EXPECT_EQ(counts(), "共 36 条记录，显示 1 条");
     EXPECT_EQ(window_.model()->rowTexts(0).join('|'),
               "003-107|2026-1118/10-2009|自动方式|未找到谐振点|0.00HZ|0V|0.00kV|0.0A|0时0分0秒|"
-              "100.0H|0.1uF|demo.rcp");
+              "100.0H|0.1uF|demo.rcp||");
     window_.findChildren<QComboBox*>().at(1)->setCurrentIndex(0);
 
     selectAll();
@@ -73,7 +74,7 @@ TEST_F(ArchiveWindowTest, AddsFindsAndExportsTheSample) {
     ASSERT_EQ(lines.size(), 6);  // header, four records, the end
     EXPECT_EQ(lines[0],
               "\xEF\xBB\xBF记录编号,时间标签,试验方式,试验情况,谐振频率,低压输出,试验电压,低压电流,"
-              "耐压时间,电路电感,电路电容,来源备份\r");
+              "耐压时间,电路电感,电路电容,来源备份,试品,判定\r");
     // The CSV holds the texts the window shows, units and all.
     for (int row = 0; row < 4; ++row) {
         EXPECT_EQ(QString::fromUtf8(lines[row + 1].trimmed()),
@@ -91,7 +92,7 @@ TEST_F(ArchiveWindowTest, AddsFindsAndExportsTheSample) {
     }
     EXPECT_EQ(header.join(','),
               "记录编号,时间标签,试验方式,试验情况,谐振频率(Hz),低压输出(V),试验电压(kV),"
-              "低压电流(A),耐压时间(s),电路电感(H),电路电容(μF),来源备份");
+              "低压电流(A),耐压时间(s),电路电感(H),电路电容(μF),来源备份,试品,判定");
 }
 
 // The workbook's cells hold what the window's texts stand for: the measurements as numbers in
@@ -164,7 +165,7 @@ TEST_F(ArchiveWindowTest, TheWorkbookHoldsNumbersAndTimesAndTheTextsOfTheRest) {
     ASSERT_EQ(lines.size(), 7);
     EXPECT_EQ(lines[1],
               "012-100,2011-0704/09-3015,自动方式,试验完成,655.35HZ,0V,10.50kV,3.5A,2时5分30秒,"
-              "45.6H,7.8uF,times.rcp\r");
+              "45.6H,7.8uF,times.rcp,,\r");
 }
 
 // A folder of many files that are no backups: the notice lists a few, each within a line's
@@ -239,7 +240,7 @@ TEST_F(ArchiveWindowTest, MergesAnotherArchiveAndSkipsWhatItHoldsAlready) {
     EXPECT_EQ(toolkit_.notices.takeLast(),
               "合并了 1 个备份文件：36 条新记录，0 条记录已在档案中。");
     EXPECT_EQ(counts(), "共 36 条记录，显示 36 条");
-    EXPECT_EQ(window_.model()->rowTexts(0).last(), "demo.rcp");
+    EXPECT_EQ(window_.model()->rowTexts(0).value(backupColumn), "demo.rcp");
 
     toolkit_.fileChoices.push_back(laptop);
     click("合并其他档案…");

@@ -8,9 +8,11 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
+#include "archive/test_object.h"
 #include "record/record_texts.h"
 
 namespace velmora {
@@ -21,9 +23,7 @@ template <std::size_t count>
 void addCodedItems(QComboBox& box, const std::array<std::string_view, count>& texts) {
     box.addItem(QStringLiteral("全部"));
     for (std::size_t code = 0; code < count; ++code) {
-        box.addItem(
-            QString::fromUtf8(texts[code].data(), static_cast<qsizetype>(texts[code].size())),
-            static_cast<int>(code));
+        box.addItem(QString::fromUtf8(texts[code]), static_cast<int>(code));
     }
 }
 
@@ -70,6 +70,29 @@ RecordFilterBar::RecordFilterBar(QWidget* parent) : QWidget(parent) {
     addCodedItems(*outcome_, outcomeTexts);
     connect(outcome_, &QComboBox::currentIndexChanged, this, &RecordFilterBar::changed);
     layout->addWidget(outcome_);
+
+    objectControls_ = new QWidget(this);
+    auto* objectLayout = new QHBoxLayout(objectControls_);
+    objectLayout->setContentsMargins(0, 0, 0, 0);
+    objectLayout->addWidget(new QLabel(QStringLiteral("试品"), objectControls_));
+    object_ = new QComboBox(objectControls_);
+    object_->setObjectName(QStringLiteral("object"));
+    object_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    setObjects({}, true);
+    connect(object_, &QComboBox::currentIndexChanged, this, &RecordFilterBar::changed);
+    objectLayout->addWidget(object_);
+    objectLayout->addWidget(new QLabel(QStringLiteral("判定"), objectControls_));
+    verdict_ = new QComboBox(objectControls_);
+    verdict_->setObjectName(QStringLiteral("verdict"));
+    verdict_->addItem(QStringLiteral("全部"));
+    for (const auto& [text, kind] :
+         {std::pair{passedText, VerdictKind::passed}, std::pair{failedText, VerdictKind::failed},
+          std::pair{noRequirementText, VerdictKind::noRequirement}}) {
+        verdict_->addItem(QString::fromUtf8(text), static_cast<int>(kind));
+    }
+    connect(verdict_, &QComboBox::currentIndexChanged, this, &RecordFilterBar::changed);
+    objectLayout->addWidget(verdict_);
+    layout->addWidget(objectControls_);
     layout->addStretch();
 }
 
@@ -93,7 +116,38 @@ std::optional<RecordFilter> RecordFilterBar::filter() const {
     if (outcome_->currentData().isValid()) {
         filter.outcome = outcome_->currentData().toInt();
     }
+    if (objectControls_->isVisibleTo(this)) {
+        // An empty name asks for the tests of no object.
+        if (object_->currentData().isValid()) {
+            filter.object = object_->currentData().toString();
+        }
+        if (verdict_->currentData().isValid()) {
+            filter.verdict = static_cast<VerdictKind>(verdict_->currentData().toInt());
+        }
+    }
     return filter;
+}
+
+void RecordFilterBar::setObjects(const QStringList& names, bool shown) {
+    const QVariant chosen = object_->currentData();
+    {
+        const QSignalBlocker quiet(object_);
+        object_->clear();
+        object_->addItem(QStringLiteral("全部"));
+        object_->addItem(QStringLiteral("无试品"), QString(""));
+        for (const QString& name : names) {
+            object_->addItem(name, name);
+        }
+        object_->setCurrentIndex(std::max(0, object_->findData(chosen)));
+    }
+    objectControls_->setVisible(shown);
+    if (object_->currentData() != chosen) {
+        emit changed();
+    }
+}
+
+void RecordFilterBar::chooseObject(const QString& name) {
+    object_->setCurrentIndex(std::max(0, object_->findData(name)));
 }
 
 }  // namespace velmora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
@@ -14,7 +15,7 @@ class QLineEdit;
 namespace velmora {
 
 // The row of controls above the record table that picks the records it shows: a span of days,
-// the test number, the mode and the outcome.
+// the test number, the mode, the outcome, the test object and the verdict.
 class RecordFilterBar final : public QWidget {
     Q_OBJECT
 
@@ -24,6 +25,11 @@ class RecordFilterBar final : public QWidget {
     // What the controls ask for; nothing while the number field holds no record number (the
     // field is then marked).
     std::optional<RecordFilter> filter() const;
+    // The objects to choose from; the chosen one kept while it is among them. Hidden, with the
+    // verdicts, for an archive without objects.
+    void setObjects(const QStringList& names, bool shown);
+    // Shows the tests of object `name`.
+    void chooseObject(const QString& name);
 
   signals:
     void changed();
@@ -36,6 +42,9 @@ class RecordFilterBar final : public QWidget {
     QLineEdit* number_ = nullptr;
     QComboBox* mode_ = nullptr;
     QComboBox* outcome_ = nullptr;
+    QWidget* objectControls_ = nullptr;
+    QComboBox* object_ = nullptr;
+    QComboBox* verdict_ = nullptr;
 };
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #include "desktop/qt_toolkit.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPainter>
@@ -100,6 +101,10 @@ std::optional<QString> QtToolkit::chooseFileToSave(QWidget* parent, const QStrin
 std::unique_ptr<ProgressBox> QtToolkit::showProgress(QWidget* parent, const QString& label,
                                                      std::optional<int> total) {
     return std::make_unique<QtProgressBox>(parent, label, total);
+}
+
+bool QtToolkit::runDialog(QDialog& dialog) {
+    return dialog.exec() == QDialog::Accepted;
 }
 
 bool QtToolkit::printWindowImage(QWidget& window) {

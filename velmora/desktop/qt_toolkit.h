@@ -17,6 +17,7 @@ class QtToolkit final : public Toolkit {
     std::optional<QString> chooseFileToSave(QWidget* parent, const QString& filter) override;
     std::unique_ptr<ProgressBox> showProgress(QWidget* parent, const QString& label,
                                               std::optional<int> total) override;
+    bool runDialog(QDialog& dialog) override;
     bool printWindowImage(QWidget& window) override;
     void openDocument(const QString& path, std::function<void()> whenNotOpened) override;
     void endProgram() override;

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -183,6 +184,15 @@ class QtToolkitTest : public QObject {
         // Nothing more comes once the opener has ended.
         QTest::qWait(100);
         QCOMPARE(tellings, told ? 1 : 0);
+    }
+
+    void aDialogRunsModallyAndTellsWhetherItWasAccepted() {
+        for (const bool accept : {true, false}) {
+            QDialog dialog;
+            whenShown<QDialog>(
+                [accept](QDialog& shown) { accept ? shown.accept() : shown.reject(); });
+            QCOMPARE(toolkit.runDialog(dialog), accept);
+        }
     }
 
     // A total not known yet shows Qt's busy indicator; told later, it makes a bar of it.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+class QDialog;
 class QWidget;
 
 namespace velmora {
@@ -49,6 +50,9 @@ class Toolkit {
     // only that the command runs, until setTotal tells how far it has to go.
     virtual std::unique_ptr<ProgressBox> showProgress(QWidget* parent, const QString& label,
                                                       std::optional<int> total) = 0;
+    // Runs a dialog of the program's own modally; true when the operator accepted it. The
+    // dialog's own accept may refuse what was entered and stay open.
+    virtual bool runDialog(QDialog& dialog) = 0;
     // Prints an image of the window on the default printer; hidden controls are not printed.
     // False when nothing was printed (for example when there is no printer).
     virtual bool printWindowImage(QWidget& window) = 0;
