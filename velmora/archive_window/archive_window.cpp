@@ -26,6 +26,7 @@
 #include "archive_window/backup_tally.h"
 #include "archive_window/merge_command.h"
 #include "archive_window/record_filter_bar.h"
+#include "archive_window/record_table.h"
 #include "archive_window/report_export_command.h"
 #include "archive_window/table_export_command.h"
 #include "archive_window/test_object_panel.h"
@@ -166,6 +167,7 @@ void ArchiveWindow::buildControls() {
     connect(table_, &QTableView::doubleClicked, this, &ArchiveWindow::viewSelected);
     records_->addWidget(table_);
     records_->setStretchFactor(1, 1);
+    records_->setSizes({360, 740});
     layout->addWidget(records_, 1);
 
     unreachable_ = new QWidget(this);
@@ -406,6 +408,9 @@ void ArchiveWindow::showObjectChanges() {
     if (model_) {
         model_->refresh();
         showCounts();
+        // Sized when the tests had no object, they would cut the names and verdicts short.
+        table_->resizeColumnToContents(objectColumn);
+        table_->resizeColumnToContents(verdictColumn);
     }
 }
 
