@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialog>
 #include <QImage>
 #include <QStringList>
 #include <QWidget>
@@ -24,6 +25,9 @@ class ScriptedToolkit final : public Toolkit {
     std::deque<QStringList> filesChoices;
     std::deque<std::optional<QString>> folderChoices;
     std::deque<std::optional<QString>> saveChoices;
+    // What the operator does in each dialog run: fills its fields and accepts it, or not; a
+    // dialog with no answer left is cancelled.
+    std::deque<std::function<void(QDialog&)>> dialogAnswers;
     bool printerAvailable = true;
     bool printerThrows = false;  // as a broken printer driver might
     bool openerStarts = true;
@@ -32,14 +36,18 @@ class ScriptedToolkit final : public Toolkit {
     std::optional<int> cancelProgressAt;
     // What the operator does while a progress box shows, once, at its first step.
     std::function<void()> duringProgress;
+    // What happens at every step of a progress box, with its `done`.
+    std::function<void(int done)> atProgressStep;
 
     // What was asked.
     QStringList notices;
     QString lastNoticeDetails;  // the details behind the latest notice, empty for none
     QStringList questions;
     QStringList fileFilters;
+    QStringList dialogTitles;
     QStringList progressLabels;
-    std::vector<int> progressSteps;  // every box's `done`, one after the other
+    std::vector<std::optional<int>> progressTotals;  // every box's total as shown, then as set
+    std::vector<int> progressSteps;                  // every box's `done`, one after the other
     std::vector<QImage> printedImages;
     QStringList openedDocuments;
     int endProgramCalls = 0;
@@ -76,9 +84,20 @@ class ScriptedToolkit final : public Toolkit {
         return take(saveChoices, std::optional<QString>());
     }
 
-    std::unique_ptr<ProgressBox> showProgress(QWidget*, const QString& label, int) override {
+    std::unique_ptr<ProgressBox> showProgress(QWidget*, const QString& label,
+                                              std::optional<int> total) override {
         progressLabels << label;
+        progressTotals.push_back(total);
         return std::make_unique<ScriptedProgress>(*this);
+    }
+
+    bool runDialog(QDialog& dialog) override {
+        dialogTitles << dialog.windowTitle();
+        dialog.setResult(QDialog::Rejected);
+        if (const auto answer = take(dialogAnswers, std::function<void(QDialog&)>())) {
+            answer(dialog);
+        }
+        return dialog.result() == QDialog::Accepted;
     }
 
     // The image a printer would get: the window as drawn, hidden controls left out.
@@ -111,8 +130,12 @@ class ScriptedToolkit final : public Toolkit {
             if (toolkit_.duringProgress) {
                 std::exchange(toolkit_.duringProgress, {})();
             }
+            if (toolkit_.atProgressStep) {
+                toolkit_.atProgressStep(done);
+            }
             return !toolkit_.cancelProgressAt || done < *toolkit_.cancelProgressAt;
         }
+        void setTotal(int total) override { toolkit_.progressTotals.push_back(total); }
 
       private:
         ScriptedToolkit& toolkit_;

@@ -19,6 +19,7 @@
 #include <fstream>
 
 #include "archive/archive.h"
+#include "archive/schema2_test_support.h"
 #include "record/record_encoder.h"
 #include "support/postgres_server.h"
 #include "support/scratch_folder.h"
@@ -59,17 +60,6 @@ class ArchiveCases : public ::testing::TestWithParam<Engine> {
                               QString::fromStdString(database_),
                               PostgresServer::user,
                               {}};
-    }
-
-    // Statements that make a new archive one of schema version 2, as the programs before test
-    // objects made it.
-    static QStringList toSchemaVersion2() {
-        return {"DROP INDEX records_by_object",
-                "ALTER TABLE records DROP COLUMN object_by_hand",
-                "ALTER TABLE records DROP COLUMN object_id",
-                "DROP TABLE number_claims",
-                "DROP TABLE test_objects",
-                "UPDATE archive_info SET value = '2' WHERE name = 'schema_version'"};
     }
 
     static QString path(const std::filesystem::path& p) {

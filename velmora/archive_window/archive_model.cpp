@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "archive_window/record_table.h"
+#include "archive_window/verdict_look.h"
 #include "system/operator_failure.h"
 #include "viewer/detail_texts.h"
 
@@ -72,6 +73,8 @@ const ArchiveModel::Row* ArchiveModel::rowAt(int row) const {
     }
     if (cached != pages_.end()) {
         pages_.splice(pages_.begin(), pages_, cached);
+    } else if (fetchingHeld_) {
+        return nullptr;
     } else {
         pages_.emplace_front(number, fetchPage(number));
         if (pages_.size() > pagesKept) {
@@ -98,6 +101,7 @@ ArchiveModel::Page ArchiveModel::fetchPage(int number) const {
         for (const ArchivedRecord& archived : records) {
             Row shown;
             shown.record = decoder_.decode(archived.raw);
+            shown.id = archived.id();
             if (shown.record) {
                 for (const std::string& text : detailTexts(*shown.record)) {
                     shown.texts << QString::fromStdString(text);
@@ -105,11 +109,11 @@ ArchiveModel::Page ArchiveModel::fetchPage(int number) const {
             } else {
                 // Bytes that no longer decode are shown as they are.
                 shown.texts << QString::fromLatin1(archived.raw.toHex(' '));
-                while (shown.texts.size() < columns - 1) {
+                while (shown.texts.size() < backupColumn) {
                     shown.texts << QString();
                 }
             }
-            shown.texts << archived.backupName();
+            shown.texts << archived.backupName() << archived.objectName << archived.verdict;
             shown.backupPath = QDir::toNativeSeparators(archived.backupPath);
             page.push_back(std::move(shown));
         }
@@ -169,6 +173,11 @@ std::optional<TestRecord> ArchiveModel::record(int row) const {
     return shown ? shown->record : std::nullopt;
 }
 
+std::optional<qint64> ArchiveModel::recordId(int row) const {
+    const Row* shown = rowAt(row);
+    return shown ? std::optional<qint64>(shown->id) : std::nullopt;
+}
+
 QStringList ArchiveModel::rowTexts(int row) const {
     const Row* shown = rowAt(row);
     return shown ? shown->texts : QStringList();
@@ -183,13 +192,18 @@ QVariant ArchiveModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) {
         return {};
     }
-    const bool backupPath = role == Qt::ToolTipRole && index.column() == columns - 1;
-    if (role != Qt::DisplayRole && !backupPath) {
+    const bool backupPath = role == Qt::ToolTipRole && index.column() == backupColumn;
+    const bool verdictLooks = (role == Qt::ForegroundRole || role == Qt::BackgroundRole) &&
+                              index.column() == verdictColumn;
+    if (role != Qt::DisplayRole && !backupPath && !verdictLooks) {
         return {};
     }
     const Row* shown = rowAt(index.row());
     if (shown == nullptr) {
         return {};
+    }
+    if (verdictLooks) {
+        return verdictLook(shown->texts.value(verdictColumn), role);
     }
     return backupPath ? shown->backupPath : shown->texts.value(index.column());
 }

@@ -30,6 +30,10 @@ class ArchiveModel final : public QAbstractTableModel {
     void setFilter(const RecordFilter& filter);
     // Counts and fetches anew, after records were added.
     void refresh();
+    // While an add or a merge writes on the archive's connection no row is read: a read there
+    // would see the records of a transaction that a cancel takes back. Rows not fetched before
+    // show empty until the refresh after it.
+    void holdFetching(bool held) { fetchingHeld_ = held; }
 
     qint64 total() const { return total_; }
     qint64 matching() const { return matching_; }
@@ -37,6 +41,8 @@ class ArchiveModel final : public QAbstractTableModel {
     bool answered() const { return answered_; }
     // The record shown in a row; nothing when it cannot be fetched or decoded.
     std::optional<TestRecord> record(int row) const;
+    // The archive's id of the record in a row; nothing when it cannot be fetched.
+    std::optional<qint64> recordId(int row) const;
     // The texts of a row as the table shows them.
     QStringList rowTexts(int row) const;
     // A row as a table file takes it: its texts, and the values behind them.
@@ -60,6 +66,7 @@ class ArchiveModel final : public QAbstractTableModel {
   private:
     struct Row {
         std::optional<TestRecord> record;
+        qint64 id = 0;
         QStringList texts;
         QString backupPath;  // the backup column's tool tip
     };
@@ -75,6 +82,7 @@ class ArchiveModel final : public QAbstractTableModel {
     qint64 total_ = 0;
     qint64 matching_ = 0;
     mutable bool answered_ = true;
+    bool fetchingHeld_ = false;
     mutable ArchivedRecordDecoder decoder_;
     // The pages fetched last, the most recent first; older ones are dropped.
     mutable std::list<std::pair<int, Page>> pages_;

@@ -1,9 +1,5 @@
 #include "archive_window/archive_window.h"
 
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -12,33 +8,30 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMimeData>
-#include <QProgressDialog>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <chrono>
-#include <future>
 #include <utility>
 
 #include "archive/archive.h"
 #include "archive/archive_merge.h"
+#include "archive_window/add_command.h"
 #include "archive_window/archive_model.h"
-#include "archive_window/failure_notice.h"
+#include "archive_window/backup_tally.h"
+#include "archive_window/merge_command.h"
+#include "archive_window/record_filter_bar.h"
 #include "archive_window/record_table.h"
+#include "archive_window/report_export_command.h"
+#include "archive_window/table_export_command.h"
+#include "archive_window/test_object_panel.h"
 #include "desktop/toolkit.h"
-#include "record/backup_import.h"
-#include "record/record_texts.h"
-#include "report/report_batch.h"
-#include "report/report_failure.h"
-#include "report/report_session.h"
 #include "system/operator_failure.h"
-#include "system/shown_text.h"
-#include "table/table_export.h"
 
 namespace velmora {
 namespace {
@@ -48,7 +41,6 @@ const QString otherArchiveFilter = QStringLiteral(
     "试验记录档案(*.sqlite)|*.sqlite|团队档案的配置文件(*.conf)|*.conf|所有文件(*)|*");
 const QString tableFileFilter = QStringLiteral("CSV 表格(*.csv)|*.csv|Excel 工作簿(*.xlsx)|*.xlsx");
 const QString nothingSelected = QStringLiteral("未选择要导出的试验记录！");
-constexpr int tableRowsBetweenEvents = 256;
 
 // Retries of an archive that cannot be reached: soon at first, then less often, as each try of
 // an unreachable server can hold the window for its connection's time-out.
@@ -61,17 +53,6 @@ QPushButton* button(const QString& caption, QWidget* parent) {
     return pushButton;
 }
 
-// "全部", then each of a record's texts with its code, the index in `texts`, as the item's data.
-template <std::size_t count>
-void addCodedItems(QComboBox& box, const std::array<std::string_view, count>& texts) {
-    box.addItem(QStringLiteral("全部"));
-    for (std::size_t code = 0; code < count; ++code) {
-        box.addItem(
-            QString::fromUtf8(texts[code].data(), static_cast<qsizetype>(texts[code].size())),
-            static_cast<int>(code));
-    }
-}
-
 QString text(const std::exception& failure) {
     return QString::fromUtf8(failure.what());
 }
@@ -80,13 +61,25 @@ QString text(const std::exception& failure) {
 
 class ArchiveWindow::BusyScope {
   public:
-    explicit BusyScope(ArchiveWindow& window) : window_(window) {
+    // What the command does on the archive's connection: a writing one holds the model's
+    // fetching, which would read inside its transaction.
+    enum Use { reading, writing };
+    BusyScope(ArchiveWindow& window, Use use) : window_(window), use_(use) {
         window_.busy_ = true;
         window_.table_->horizontalHeader()->setSectionsClickable(false);
+        window_.objects_->setEnabled(false);
+        if (use_ == writing) {
+            window_.model_->holdFetching(true);
+        }
     }
     ~BusyScope() {
+        // The model may have been let go of with a lost archive meanwhile.
+        if (use_ == writing && window_.model_) {
+            window_.model_->holdFetching(false);
+        }
         window_.busy_ = false;
         window_.table_->horizontalHeader()->setSectionsClickable(true);
+        window_.objects_->setEnabled(true);
         if (std::exchange(window_.filterWaiting_, false)) {
             window_.applyFilter();
         }
@@ -96,6 +89,7 @@ class ArchiveWindow::BusyScope {
 
   private:
     ArchiveWindow& window_;
+    Use use_;
 };
 
 ArchiveWindow::ArchiveWindow(Toolkit& toolkit, const std::function<ArchiveLocation()>& location,
@@ -132,41 +126,25 @@ void ArchiveWindow::buildControls() {
     adding->addStretch();
     layout->addLayout(adding);
 
-    auto* filter = new QHBoxLayout;
-    const auto dateBox = [this, filter](const QString& caption, QCheckBox*& enabled,
-                                        QDateEdit*& date) {
-        enabled = new QCheckBox(caption, this);
-        date = new QDateEdit(QDate::currentDate(), this);
-        date->setCalendarPopup(true);
-        date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        date->setEnabled(false);
-        connect(enabled, &QCheckBox::toggled, date, &QWidget::setEnabled);
-        connect(enabled, &QCheckBox::toggled, this, &ArchiveWindow::applyFilter);
-        connect(date, &QDateEdit::dateChanged, this, &ArchiveWindow::applyFilter);
-        filter->addWidget(enabled);
-        filter->addWidget(date);
-    };
-    dateBox(QStringLiteral("日期从"), fromEnabled_, from_);
-    dateBox(QStringLiteral("到"), toEnabled_, to_);
-    filter->addWidget(new QLabel(QStringLiteral("试验编号"), this));
-    number_ = new QLineEdit(this);
-    number_->setPlaceholderText(QStringLiteral("如 012-345、12 或 -345"));
-    connect(number_, &QLineEdit::textChanged, this, &ArchiveWindow::applyFilter);
-    filter->addWidget(number_);
-    filter->addWidget(new QLabel(QStringLiteral("试验方式"), this));
-    mode_ = new QComboBox(this);
-    addCodedItems(*mode_, modeTexts);
-    connect(mode_, &QComboBox::currentIndexChanged, this, &ArchiveWindow::applyFilter);
-    filter->addWidget(mode_);
-    filter->addWidget(new QLabel(QStringLiteral("试验情况"), this));
-    outcome_ = new QComboBox(this);
-    addCodedItems(*outcome_, outcomeTexts);
-    connect(outcome_, &QComboBox::currentIndexChanged, this, &ArchiveWindow::applyFilter);
-    filter->addWidget(outcome_);
-    filter->addStretch();
-    layout->addLayout(filter);
+    filterBar_ = new RecordFilterBar(this);
+    connect(filterBar_, &RecordFilterBar::changed, this, &ArchiveWindow::applyFilter);
+    layout->addWidget(filterBar_);
 
-    table_ = new QTableView(this);
+    records_ = new QSplitter(this);
+    objects_ = new TestObjectPanel(toolkit_, records_);
+    connect(objects_, &TestObjectPanel::objectsChanged, this, &ArchiveWindow::showObjectChanges);
+    connect(objects_, &TestObjectPanel::objectChosen, filterBar_, &RecordFilterBar::chooseObject);
+    // Told from the event loop, as the model's failures are: the panel may be amid a call.
+    connect(
+        objects_, &TestObjectPanel::archiveFailed, this,
+        [this](const QString& reason) {
+            if (archive_ && !busy_) {
+                archiveLost(reason);
+            }
+        },
+        Qt::QueuedConnection);
+    records_->addWidget(objects_);
+    table_ = new QTableView(records_);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -187,7 +165,10 @@ void ArchiveWindow::buildControls() {
         }
     });
     connect(table_, &QTableView::doubleClicked, this, &ArchiveWindow::viewSelected);
-    layout->addWidget(table_, 1);
+    records_->addWidget(table_);
+    records_->setStretchFactor(1, 1);
+    records_->setSizes({360, 740});
+    layout->addWidget(records_, 1);
 
     unreachable_ = new QWidget(this);
     unreachable_->setObjectName(QStringLiteral("unreachable"));
@@ -216,6 +197,8 @@ void ArchiveWindow::buildControls() {
         commands->addWidget(pushButton);
         recordCommands_.push_back(pushButton);
     };
+    command(QStringLiteral("归入所选试品"), &ArchiveWindow::assignSelected);
+    command(QStringLiteral("移出试品"), &ArchiveWindow::unassignSelected);
     command(QStringLiteral("查看"), &ArchiveWindow::viewSelected);
     command(QStringLiteral("导出试验报告"), &ArchiveWindow::exportReports);
     command(QStringLiteral("导出表格…"), &ArchiveWindow::exportTable);
@@ -254,7 +237,9 @@ void ArchiveWindow::openArchive() {
     model_->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
     retryDelay_ = firstRetry;
     unreachable_->hide();
-    table_->show();
+    records_->show();
+    objects_->setArchive(archive_.get());
+    offerObjects();
     enableCommands();
     // Counted once here: a filter the number field cannot take yet leaves the model as it is.
     model_->refresh();
@@ -269,6 +254,7 @@ void ArchiveWindow::archiveLost(const QString& reason) {
     delete selection;
     // It may be amid telling its failure.
     model_.release()->deleteLater();
+    objects_->setArchive(nullptr);
     archive_.reset();
     showUnreachable(reason);
 }
@@ -277,7 +263,7 @@ void ArchiveWindow::showUnreachable(const QString& reason) {
     unreachableReason_->setText(reason +
                                 QStringLiteral("\n\n%1 秒后自动重试；也可以点“重新连接”立即重试。")
                                     .arg(retryDelay_.count()));
-    table_->hide();
+    records_->hide();
     unreachable_->show();
     enableCommands();
     showCounts();
@@ -319,32 +305,10 @@ void ArchiveWindow::applyFilter() {
     if (!model_) {
         return;
     }
-    RecordFilter filter;
-    if (fromEnabled_->isChecked()) {
-        filter.from = from_->date();
+    if (const std::optional<RecordFilter> filter = filterBar_->filter()) {
+        model_->setFilter(*filter);
+        showCounts();
     }
-    if (toEnabled_->isChecked()) {
-        filter.to = to_->date();
-    }
-    const std::optional<NumberQuery> number = parseNumberQuery(number_->text());
-    // A number that names no record is marked and leaves the table as it is.
-    QPalette palette = number_->palette();
-    palette.setColor(QPalette::Base, number ? QApplication::palette().color(QPalette::Base)
-                                            : QColor(255, 200, 200));
-    number_->setPalette(palette);
-    if (!number) {
-        return;
-    }
-    filter.numberPart1 = number->part1;
-    filter.numberPart2 = number->part2;
-    if (mode_->currentData().isValid()) {
-        filter.mode = mode_->currentData().toInt();
-    }
-    if (outcome_->currentData().isValid()) {
-        filter.outcome = outcome_->currentData().toInt();
-    }
-    model_->setFilter(filter);
-    showCounts();
 }
 
 void ArchiveWindow::showCounts() {
@@ -377,10 +341,7 @@ void ArchiveWindow::addFolder() {
 }
 
 void ArchiveWindow::addPaths(const QStringList& paths) {
-    if (busy_) {
-        return;
-    }
-    if (!archive_ || archive_->readOnly()) {
+    if (busy_ || !archive_ || archive_->readOnly()) {
         return;
     }
     std::vector<QString> files;
@@ -389,72 +350,15 @@ void ArchiveWindow::addPaths(const QStringList& paths) {
         files.insert(files.end(), found.begin(), found.end());
     }
     const bool wasEmpty = model_->total() == 0;
-    QProgressDialog progress(QStringLiteral("正在添加备份文件…"), QStringLiteral("取消"), 0,
-                             static_cast<int>(files.size()) * 100, this);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    int added = 0;
-    int already = 0;
-    int newRecords = 0;
-    int knownRecords = 0;
-    QStringList problems;
-    bool cancelled = false;
-    QString lost;  // why the connection was cut, which ends the add
+    BackupTally tally;
     {
-        const BusyScope busy(*this);
-        for (std::size_t i = 0; i < files.size() && !cancelled && lost.isEmpty(); ++i) {
-            const int base = static_cast<int>(i) * 100;
-            progress.setValue(base);
-            try {
-                const AddOutcome outcome =
-                    archive_->addBackupFile(files[i], [&progress, base](int done, int total) {
-                        progress.setValue(base + (total > 0 ? done * 100 / total : 100));
-                        QCoreApplication::processEvents();
-                        return !progress.wasCanceled();
-                    });
-                if (outcome.alreadyAdded) {
-                    ++already;
-                    continue;
-                }
-                ++added;
-                newRecords += outcome.newRecords;
-                knownRecords += outcome.knownRecords;
-                if (outcome.stoppedAt) {
-                    problems << QDir::toNativeSeparators(files[i]) + QStringLiteral("：") +
-                                    QString::fromStdString(*outcome.stoppedAt);
-                }
-                if (outcome.moreRecordsIgnored) {
-                    problems << QDir::toNativeSeparators(files[i]) + QStringLiteral("：") +
-                                    QString::fromStdString(moreRecordsIgnoredText());
-                }
-            } catch (const ArchiveAddCancelled&) {
-                cancelled = true;
-            } catch (const ArchiveConnectionLost& failure) {
-                lost = text(failure);
-            } catch (const OperatorFailure& failure) {
-                problems << QDir::toNativeSeparators(files[i]) + QStringLiteral("：") +
-                                text(failure);
-            }
-            cancelled = cancelled || progress.wasCanceled();
-        }
+        const BusyScope busy(*this, BusyScope::writing);
+        const std::unique_ptr<ProgressBox> progress = toolkit_.showProgress(
+            this, QStringLiteral("正在添加备份文件…"), static_cast<int>(files.size()) * 100);
+        tally = addBackups(*archive_, files, *progress);
     }
-    progress.reset();
-    showAddedRecords(wasEmpty, lost);
-    QString report = QStringLiteral("添加了 %1 个备份文件：%2 条新记录，%3 条记录已在档案中。")
-                         .arg(added)
-                         .arg(newRecords)
-                         .arg(knownRecords);
-    if (already > 0) {
-        report += QStringLiteral("\n%1 个文件以前已添加过。").arg(already);
-    }
-    if (cancelled) {
-        report += QStringLiteral("\n已取消：正在添加的文件没有存入，其余的文件没有添加。");
-    }
-    if (!lost.isEmpty()) {
-        report += QLatin1Char('\n') + lost +
-                  QStringLiteral("\n正在添加的文件没有存入，其余的文件没有添加。");
-    }
-    const FailureNotice notice = failureNotice(report, problems);
+    showAddedRecords(wasEmpty, tally.lost);
+    const FailureNotice notice = backupSummary(tally, BackupCommand::add);
     toolkit_.showNotice(this, notice.prompt, notice.details);
 }
 
@@ -467,71 +371,15 @@ void ArchiveWindow::mergeOtherArchive() {
         return;
     }
     const bool wasEmpty = model_->total() == 0;
-    QProgressDialog progress(QStringLiteral("正在合并其他档案…"), QStringLiteral("取消"), 0, 0,
-                             this);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    int merged = 0;
-    int already = 0;
-    int newRecords = 0;
-    int knownRecords = 0;
-    QStringList problems;
-    const MergeWatch watch{
-        .merged =
-            [&](const MergedBackup& backup, int done, int total) {
-                progress.setMaximum(total);
-                progress.setValue(done);
-                // A name's control characters shown, never a line of their own.
-                const QString name = QString::fromStdString(
-                    visibleText(QDir::toNativeSeparators(backup.name).toStdString()));
-                if (backup.refused) {
-                    problems << name + QStringLiteral("：") +
-                                    QString::fromStdString(*backup.refused);
-                } else if (backup.outcome.alreadyAdded) {
-                    ++already;
-                } else {
-                    ++merged;
-                    newRecords += backup.outcome.newRecords;
-                    knownRecords += backup.outcome.knownRecords;
-                    if (backup.unverified) {
-                        problems << name + QStringLiteral("：") +
-                                        QString::fromStdString(*backup.unverified);
-                    }
-                }
-            },
-        .storing =
-            [&progress](int, int) {
-                QCoreApplication::processEvents();
-                return !progress.wasCanceled();
-            },
-    };
-    QString lost;  // why the connection was cut, which ends the merge
+    BackupTally tally;
     {
-        const BusyScope busy(*this);
-        try {
-            mergeArchive(*archive_, mergedArchiveLocation(*other), watch);
-        } catch (const ArchiveAddCancelled&) {
-            problems << QStringLiteral("已取消：正在合并的备份文件没有存入，其余的没有合并。");
-        } catch (const ArchiveConnectionLost& failure) {
-            lost = text(failure);
-        } catch (const OperatorFailure& failure) {
-            problems << QStringLiteral("合并没有完成：") + text(failure);
-        }
+        const BusyScope busy(*this, BusyScope::writing);
+        const std::unique_ptr<ProgressBox> progress =
+            toolkit_.showProgress(this, QStringLiteral("正在合并其他档案…"), std::nullopt);
+        tally = mergeBackups(*archive_, mergedArchiveLocation(*other), *progress);
     }
-    progress.reset();
-    showAddedRecords(wasEmpty, lost);
-    QString report = QStringLiteral("合并了 %1 个备份文件：%2 条新记录，%3 条记录已在档案中。")
-                         .arg(merged)
-                         .arg(newRecords)
-                         .arg(knownRecords);
-    if (already > 0) {
-        report += QStringLiteral("\n%1 个备份文件本档案已有。").arg(already);
-    }
-    if (!lost.isEmpty()) {
-        report += QLatin1Char('\n') + lost +
-                  QStringLiteral("\n正在合并的备份文件没有存入，其余的没有合并。");
-    }
-    const FailureNotice notice = failureNotice(report, problems);
+    showAddedRecords(wasEmpty, tally.lost);
+    const FailureNotice notice = backupSummary(tally, BackupCommand::merge);
     toolkit_.showNotice(this, notice.prompt, notice.details);
 }
 
@@ -546,6 +394,56 @@ void ArchiveWindow::showAddedRecords(bool wasEmpty, const QString& lost) {
         table_->resizeColumnsToContents();
     }
     showCounts();
+    // New tests may be of objects, and a merge brings objects of its own.
+    objects_->reload();
+    offerObjects();
+}
+
+void ArchiveWindow::offerObjects() {
+    filterBar_->setObjects(objects_->objectNames(), archive_ && archive_->holdsTestObjects());
+}
+
+void ArchiveWindow::showObjectChanges() {
+    offerObjects();
+    if (model_) {
+        model_->refresh();
+        showCounts();
+        // Sized when the tests had no object, they would cut the names and verdicts short.
+        table_->resizeColumnToContents(objectColumn);
+        table_->resizeColumnToContents(verdictColumn);
+    }
+}
+
+void ArchiveWindow::assignSelected() {
+    if (busy_) {
+        return;
+    }
+    const std::optional<QString> object = objects_->selectedObject();
+    if (!object) {
+        toolkit_.showNotice(this, QStringLiteral("请先在左侧选择一个试品！"));
+        return;
+    }
+    assignSelectedTo(object);
+}
+
+void ArchiveWindow::unassignSelected() {
+    if (!busy_) {
+        assignSelectedTo(std::nullopt);
+    }
+}
+
+void ArchiveWindow::assignSelectedTo(const std::optional<QString>& object) {
+    std::vector<qint64> ids;
+    for (const int row : selectedRows()) {
+        if (const std::optional<qint64> id = model_->recordId(row)) {
+            ids.push_back(*id);
+        }
+    }
+    if (ids.empty()) {
+        toolkit_.showNotice(this, QStringLiteral("未选择试验记录！"));
+        return;
+    }
+    objects_->assignTests(ids, object);
 }
 
 std::vector<int> ArchiveWindow::selectedRows() const {
@@ -591,52 +489,12 @@ void ArchiveWindow::exportReports() {
             records.push_back(std::move(*record));
         }
     }
-    QProgressDialog progress(QStringLiteral("正在导出试验报告…"), QStringLiteral("取消"), 0,
-                             static_cast<int>(records.size()), this);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    QStringList problems;
-    const ReportBatch batch{
-        .templateFile = reports_.templateFile,
-        .folder = reports_.reportFolder,
-        .startOffice = startOffice_,
-        .goOn =
-            [&progress] {
-                QCoreApplication::processEvents();
-                return !progress.wasCanceled();
-            },
-        .written =
-            [&progress](std::size_t record, const std::vector<std::string>&) {
-                progress.setValue(static_cast<int>(record) + 1);
-            },
-        .failed =
-            [&progress, &problems, &records](std::size_t record, const std::string& failure) {
-                problems << QString::fromStdString(testReportName(records[record])) +
-                                QStringLiteral("：") + QString::fromStdString(failure);
-                progress.setValue(static_cast<int>(record) + 1);
-            },
-    };
-    const ReportBatchOutcome outcome = [&] {
-        const BusyScope busy(*this);
-        return writeReports(batch, records);
+    const FailureNotice notice = [&] {
+        const BusyScope busy(*this, BusyScope::reading);
+        const std::unique_ptr<ProgressBox> progress = toolkit_.showProgress(
+            this, QStringLiteral("正在导出试验报告…"), static_cast<int>(records.size()));
+        return exportRecordReports(records, reports_, startOffice_, *progress);
     }();
-    progress.reset();
-    if (outcome.end == ReportBatchOutcome::End::notStarted) {
-        toolkit_.showNotice(
-            this, QString::fromStdString(reportNotExportedMessage(outcome.whyNotStarted)));
-        return;
-    }
-    QString report =
-        QStringLiteral("导出了 %1 份试验报告，保存在 %2")
-            .arg(outcome.written)
-            .arg(QDir::toNativeSeparators(QString::fromStdString(reports_.reportFolder)));
-    if (outcome.end == ReportBatchOutcome::End::stopped) {
-        report += QStringLiteral("\n已取消：其余的报告没有导出。");
-    }
-    if (!problems.isEmpty()) {
-        report += QStringLiteral("\n没有导出的报告：");
-    }
-    const FailureNotice notice = failureNotice(report, problems);
     toolkit_.showNotice(this, notice.prompt, notice.details);
 }
 
@@ -657,8 +515,13 @@ void ArchiveWindow::exportTable() {
         *path += QStringLiteral(".csv");
     }
     try {
-        const std::unique_ptr<TableFile> table = tableFileFor(*path);
-        if (!writeTable(*table, rows)) {
+        const bool saved = [&] {
+            const BusyScope busy(*this, BusyScope::reading);
+            const std::unique_ptr<ProgressBox> progress = toolkit_.showProgress(
+                this, QStringLiteral("正在导出表格…"), static_cast<int>(rows.size()) + 1);
+            return exportRecordTable(*path, rows, *model_, *progress);
+        }();
+        if (!saved) {
             toolkit_.showNotice(this, QStringLiteral("已取消：表格没有保存。"));
             return;
         }
@@ -671,38 +534,6 @@ void ArchiveWindow::exportTable() {
             archiveLost(text(failure));
         }
     }
-}
-
-bool ArchiveWindow::writeTable(TableFile& table, const std::vector<int>& rows) {
-    const BusyScope busy(*this);
-    const auto& columns = recordTableColumns();
-    table.header({columns.begin(), columns.end()});
-    const int total = static_cast<int>(rows.size());
-    // The rows, then the file's completion as one step more.
-    const std::unique_ptr<ProgressBox> progress =
-        toolkit_.showProgress(this, QStringLiteral("正在导出表格…"), total + 1);
-    for (int done = 0; done < total; ++done) {
-        // The window answers between pages of rows, however many there are.
-        if (done % tableRowsBetweenEvents == 0 && !progress->advance(done)) {
-            return false;
-        }
-        table.row(model_->rowCells(rows[static_cast<std::size_t>(done)]));
-    }
-    if (!model_->answered()) {
-        throw OperatorFailure("无法读取试验记录档案，表格没有保存。");
-    }
-    if (!progress->advance(total)) {
-        return false;
-    }
-    // A workbook is compressed as it is completed, for seconds with a million rows: the window
-    // answers meanwhile. The completion cannot be stopped; a cancel then goes unanswered.
-    std::future<void> finishing = std::async(std::launch::async, [&table] { table.finish(); });
-    while (finishing.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready &&
-           progress->advance(total)) {
-    }
-    finishing.get();
-    progress->advance(total + 1);
-    return true;
 }
 
 void ArchiveWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "archive/archive_location.h"
@@ -13,23 +14,22 @@
 #include "report/report_locations.h"
 #include "viewer/detail_window_opener.h"
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
 class QLabel;
-class QLineEdit;
 class QPushButton;
+class QSplitter;
 class QTableView;
 
 namespace velmora {
 
 class Archive;
 class ArchiveModel;
-class TableFile;
+class RecordFilterBar;
+class TestObjectPanel;
 class Toolkit;
 
 // The window "试验记录档案" of velmora-archive: adds backup files to the record archive, finds
-// its records by date, number, mode and outcome, and shows, prints and exports them. An archive
+// its records by date, number, mode, outcome, test object and verdict, keeps the lab's test
+// objects beside them, and shows, prints and exports them. An archive
 // that cannot be reached is told in place of the records and tried again, on a timer and on the
 // operator's word, until it answers.
 class ArchiveWindow final : public QWidget {
@@ -48,6 +48,10 @@ class ArchiveWindow final : public QWidget {
     void exportReports();  // "导出试验报告"
     void exportTable();    // "导出表格…"
     void reconnect();      // "重新连接"
+    // "归入所选试品" and "移出试品": the selected tests assigned by hand to the object selected
+    // in the object list, or to none.
+    void assignSelected();
+    void unassignSelected();
     // "合并其他档案…": every test of another archive, chosen in the file dialog.
     void mergeOtherArchive();
 
@@ -71,10 +75,12 @@ class ArchiveWindow final : public QWidget {
     // The table and the counts again after an add or a merge; the archive let go of instead when
     // the connection was `lost` on the way.
     void showAddedRecords(bool wasEmpty, const QString& lost);
-    // Writes and completes the table, telling the progress; false when the operator cancelled
-    // (the table then left unfinished).
-    bool writeTable(TableFile& table, const std::vector<int>& rows);
     std::vector<int> selectedRows() const;
+    // The objects the filter offers, as the object list holds them.
+    void offerObjects();
+    // The tests' objects and verdicts again, after objects or assignments changed.
+    void showObjectChanges();
+    void assignSelectedTo(const std::optional<QString>& object);
 
     Toolkit& toolkit_;
     std::function<ArchiveLocation()> locate_;
@@ -94,13 +100,9 @@ class ArchiveWindow final : public QWidget {
     QTimer retry_;
     std::chrono::seconds retryDelay_;
 
-    QCheckBox* fromEnabled_ = nullptr;
-    QDateEdit* from_ = nullptr;
-    QCheckBox* toEnabled_ = nullptr;
-    QDateEdit* to_ = nullptr;
-    QLineEdit* number_ = nullptr;
-    QComboBox* mode_ = nullptr;
-    QComboBox* outcome_ = nullptr;
+    RecordFilterBar* filterBar_ = nullptr;
+    QSplitter* records_ = nullptr;  // the object list beside the table
+    TestObjectPanel* objects_ = nullptr;
     QTableView* table_ = nullptr;
     QLabel* counts_ = nullptr;
     QPushButton* addFiles_ = nullptr;

@@ -19,6 +19,8 @@
 #include "archive/archive.h"
 #include "archive_window/archive_model.h"
 #include "archive_window/archive_window.h"
+#include "archive_window/archive_window_test_support.h"
+#include "archive_window/record_table.h"
 #include "record/record_encoder.h"
 #include "support/fake_office.h"
 #include "support/scratch_folder.h"
@@ -28,40 +30,7 @@
 namespace velmora {
 namespace {
 
-class ArchiveWindowTest : public ::testing::Test {
-  protected:
-    ArchiveWindowTest()
-        : window_(
-              toolkit_, [this] { return ArchiveLocation::sqlite(inScratch("archive.sqlite")); },
-              {REPORT_TEMPLATE, inScratch("reports").toStdString()},
-              [this] { return startOffice_(); }) {
-        window_.show();
-    }
-
-    QString inScratch(const char* name) const {
-        return QString::fromStdString((scratch_.path() / name).string());
-    }
-    void click(const char* caption) {
-        window_.findChild<QPushButton*>(QString::fromUtf8(caption))->click();
-    }
-    QString counts() const { return window_.findChild<QLabel*>("counts")->text(); }
-    void selectAll() { window_.findChild<QTableView*>()->selectAll(); }
-    // The selected records as table.csv and table.xlsx.
-    void exportTables() {
-        for (const char* name : {"table.csv", "table.xlsx"}) {
-            toolkit_.saveChoices.push_back(inScratch(name));
-            click("导出表格…");
-            EXPECT_TRUE(toolkit_.notices.last().startsWith("表格已保存"))
-                << toolkit_.notices.last().toStdString();
-        }
-    }
-
-    testing::ScratchFolder scratch_;
-    testing::ScriptedToolkit toolkit_;
-    testing::OfficeLog office_;
-    OfficeStarter startOffice_ = testing::fakeOffice(office_);
-    ArchiveWindow window_;
-};
+using ArchiveWindowTest = testing::ArchiveWindowFixture;
 
 TEST_F(ArchiveWindowTest, AddsFindsAndExportsTheSample) {
     EXPECT_EQ(window_.windowTitle(), "试验记录档案 — " + inScratch("archive.sqlite"));
@@ -83,7 +52,7 @@ TEST_F(ArchiveWindowTest, AddsFindsAndExportsTheSample) {
     EXPECT_EQ(counts(), "共 36 条记录，显示 1 条");
     EXPECT_EQ(window_.model()->rowTexts(0).join('|'),
               "003-107|2026-1118/10-2009|自动方式|未找到谐振点|0.00HZ|0V|0.00kV|0.0A|0时0分0秒|"
-              "100.0H|0.1uF|demo.rcp");
+              "100.0H|0.1uF|demo.rcp||");
     window_.findChildren<QComboBox*>().at(1)->setCurrentIndex(0);
 
     selectAll();
@@ -105,7 +74,7 @@ TEST_F(ArchiveWindowTest, AddsFindsAndExportsTheSample) {
     ASSERT_EQ(lines.size(), 6);  // header, four records, the end
     EXPECT_EQ(lines[0],
               "\xEF\xBB\xBF记录编号,时间标签,试验方式,试验情况,谐振频率,低压输出,试验电压,低压电流,"
-              "耐压时间,电路电感,电路电容,来源备份\r");
+              "耐压时间,电路电感,电路电容,来源备份,试品,判定\r");
     // The CSV holds the texts the window shows, units and all.
     for (int row = 0; row < 4; ++row) {
         EXPECT_EQ(QString::fromUtf8(lines[row + 1].trimmed()),
@@ -123,7 +92,7 @@ TEST_F(ArchiveWindowTest, AddsFindsAndExportsTheSample) {
     }
     EXPECT_EQ(header.join(','),
               "记录编号,时间标签,试验方式,试验情况,谐振频率(Hz),低压输出(V),试验电压(kV),"
-              "低压电流(A),耐压时间(s),电路电感(H),电路电容(μF),来源备份");
+              "低压电流(A),耐压时间(s),电路电感(H),电路电容(μF),来源备份,试品,判定");
 }
 
 // The workbook's cells hold what the window's texts stand for: the measurements as numbers in
@@ -143,13 +112,7 @@ TEST_F(ArchiveWindowTest, TheWorkbookHoldsNumbersAndTimesAndTheTextsOfTheRest) {
     records[0].frequency = 65535;
     records[0].lvOutput = 0;
     records[0].holdHours = 2;
-    const auto bytes = backupFileBytes(records);
-    const QString backup = inScratch("times.rcp");
-    QFile file(backup);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-    file.close();
-    toolkit_.filesChoices.push_back({backup});
+    toolkit_.filesChoices.push_back({writeBackup("times.rcp", records)});
     click("添加备份文件…");
     ASSERT_EQ(counts(), "共 5 条记录，显示 5 条");
     // Sorted by the number, the records' order.
@@ -202,7 +165,7 @@ TEST_F(ArchiveWindowTest, TheWorkbookHoldsNumbersAndTimesAndTheTextsOfTheRest) {
     ASSERT_EQ(lines.size(), 7);
     EXPECT_EQ(lines[1],
               "012-100,2011-0704/09-3015,自动方式,试验完成,655.35HZ,0V,10.50kV,3.5A,2时5分30秒,"
-              "45.6H,7.8uF,times.rcp\r");
+              "45.6H,7.8uF,times.rcp,,\r");
 }
 
 // A folder of many files that are no backups: the notice lists a few, each within a line's
@@ -277,7 +240,7 @@ TEST_F(ArchiveWindowTest, MergesAnotherArchiveAndSkipsWhatItHoldsAlready) {
     EXPECT_EQ(toolkit_.notices.takeLast(),
               "合并了 1 个备份文件：36 条新记录，0 条记录已在档案中。");
     EXPECT_EQ(counts(), "共 36 条记录，显示 36 条");
-    EXPECT_EQ(window_.model()->rowTexts(0).last(), "demo.rcp");
+    EXPECT_EQ(window_.model()->rowTexts(0).value(backupColumn), "demo.rcp");
 
     toolkit_.fileChoices.push_back(laptop);
     click("合并其他档案…");
@@ -295,6 +258,8 @@ TEST_F(ArchiveWindowTest, MergesAnotherArchiveAndSkipsWhatItHoldsAlready) {
 TEST_F(ArchiveWindowTest, ATableExportShowsItsProgressAndACancelLeavesNoFile) {
     toolkit_.filesChoices.push_back({SAMPLE_BACKUP});
     click("添加备份文件…");
+    toolkit_.progressLabels.clear();
+    toolkit_.progressSteps.clear();
     selectAll();
     toolkit_.saveChoices.push_back(inScratch("table.csv"));
     click("导出表格…");

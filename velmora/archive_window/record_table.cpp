@@ -43,6 +43,8 @@ const std::array<TableColumn, recordTableColumnCount>& recordTableColumns() {
         {"电路电感", "H"},
         {"电路电容", "μF"},
         {"来源备份", ""},
+        {"试品", ""},
+        {"判定", ""},
     }};
     return columns;
 }

@@ -11,10 +11,13 @@
 
 namespace velmora {
 
-inline constexpr int recordTableColumnCount = 12;
+inline constexpr int recordTableColumnCount = 14;
+// The columns after the detail window's eleven.
+enum RecordTableColumn { backupColumn = 11, objectColumn, verdictColumn };
 
 // The window's columns, which its tables take: the detail window's eleven captions without
-// their colons, and the backup file; each number's unit beside its caption.
+// their colons, the backup file, the test object and the verdict; each number's unit beside its
+// caption. The object and the verdict come last, as in rcparchive's lists.
 const std::array<TableColumn, recordTableColumnCount>& recordTableColumns();
 
 // A row of the table as the window shows it, its texts, made a row of a table file: the

@@ -31,12 +31,6 @@ std::string kindsText() {
     return text;
 }
 
-// Digits only, as ASCII: QChar::isDigit would take other scripts' digits too.
-bool allDigits(QStringView text) {
-    return !text.isEmpty() &&
-           std::all_of(text.begin(), text.end(), [](QChar c) { return c >= '0' && c <= '9'; });
-}
-
 // A value option of object add and set: its text, or a message in `error`.
 struct ValueTaker {
     std::span<const std::string> args;
@@ -149,46 +143,6 @@ bool takeObjectOption(std::span<const std::string> args, std::size_t& i, ObjectA
 }
 
 }  // namespace
-
-std::optional<qint64> parseHundredths(const QString& text) {
-    const QString t = text.trimmed();
-    const qsizetype point = t.indexOf('.');
-    const QStringView whole = point < 0 ? QStringView(t) : QStringView(t).left(point);
-    const QStringView fraction = point < 0 ? QStringView() : QStringView(t).mid(point + 1);
-    if (!allDigits(whole) || whole.size() > 9 ||
-        (point >= 0 && (!allDigits(fraction) || fraction.size() > 2))) {
-        return std::nullopt;
-    }
-    qint64 value = whole.toLongLong() * 100;
-    if (!fraction.isEmpty()) {
-        value += fraction.toLongLong() * (fraction.size() == 1 ? 10 : 1);
-    }
-    if (value > largestRecordedHundredths) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-QString hundredthsText(qint64 hundredths) {
-    return QString::number(hundredths / 100) + '.' +
-           QString::number(hundredths % 100).rightJustified(2, '0');
-}
-
-std::optional<qint64> parseHoldTime(const QString& text) {
-    const QStringList parts = text.trimmed().split(':');
-    if (parts.size() != 3 || !allDigits(parts[0]) || parts[0].size() > 5 || !allDigits(parts[1]) ||
-        parts[1].size() != 2 || !allDigits(parts[2]) || parts[2].size() != 2 ||
-        parts[1].toInt() > 59 || parts[2].toInt() > 59) {
-        return std::nullopt;
-    }
-    return parts[0].toLongLong() * 3600 + parts[1].toInt() * 60 + parts[2].toInt();
-}
-
-QString holdTimeOptionText(qint64 seconds) {
-    return QString::number(seconds / 3600) + ':' +
-           QString::number(seconds / 60 % 60).rightJustified(2, '0') + ':' +
-           QString::number(seconds % 60).rightJustified(2, '0');
-}
 
 std::optional<FrequencyRange> parseFrequencyRange(const QString& text) {
     const QStringList parts = text.trimmed().split('-');

@@ -16,35 +16,6 @@ std::string quoted(const QString& name) {
     return "“" + name.toStdString() + "”";
 }
 
-// "≥52.50kV，≥1时0分0秒，20.00～300.00HZ", in the units the record list shows.
-std::string requirementText(const TestRequirement& r) {
-    if (!r.isSet()) {
-        return std::string(noRequirementText);
-    }
-    std::vector<std::string> parts;
-    if (r.minVoltage) {
-        parts.push_back("电压≥" + hundredthsText(*r.minVoltage).toStdString() + "kV");
-    }
-    if (r.minHoldSeconds) {
-        const qint64 s = *r.minHoldSeconds;
-        parts.push_back("耐压≥" + std::to_string(s / 3600) + "时" + std::to_string(s / 60 % 60) +
-                        "分" + std::to_string(s % 60) + "秒");
-    }
-    if (r.minFrequency && r.maxFrequency) {
-        parts.push_back("频率" + hundredthsText(*r.minFrequency).toStdString() + "～" +
-                        hundredthsText(*r.maxFrequency).toStdString() + "HZ");
-    } else if (r.minFrequency) {
-        parts.push_back("频率≥" + hundredthsText(*r.minFrequency).toStdString() + "HZ");
-    } else if (r.maxFrequency) {
-        parts.push_back("频率≤" + hundredthsText(*r.maxFrequency).toStdString() + "HZ");
-    }
-    std::string text;
-    for (const std::string& part : parts) {
-        text += (text.empty() ? "" : "，") + part;
-    }
-    return text;
-}
-
 std::string claimsText(const std::vector<NumberClaim>& claims, const char* separator) {
     std::string text;
     for (const NumberClaim& claim : claims) {
@@ -88,7 +59,7 @@ int listObjects(Archive& archive, bool csv, std::ostream& out) {
                 << typedTextCsvField(o.group.toStdString()) << ','
                 << typedTextCsvField(o.note.toStdString()) << ','
                 << optional(r.minVoltage, hundredthsText) << ','
-                << optional(r.minHoldSeconds, holdTimeOptionText) << ','
+                << optional(r.minHoldSeconds, holdTimeText) << ','
                 << optional(r.minFrequency, hundredthsText) << ','
                 << optional(r.maxFrequency, hundredthsText) << ','
                 << csvField(claimsText(o.claims, " ")) << ',' << summary.tests << ',' << number
@@ -102,7 +73,7 @@ int listObjects(Archive& archive, bool csv, std::ostream& out) {
         if (!o.group.isEmpty()) {
             out << "  组：" << visibleText(o.group.toStdString());
         }
-        out << "  要求：" << requirementText(r) << "  编号："
+        out << "  要求：" << requirementText(r).toStdString() << "  编号："
             << (o.claims.empty() ? std::string("无") : claimsText(o.claims, "、")) << "  试验："
             << summary.tests;
         if (!number.empty()) {

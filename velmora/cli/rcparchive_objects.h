@@ -13,27 +13,12 @@
 #include <vector>
 
 #include "archive/record_filter.h"
+#include "archive/requirement_texts.h"
 #include "archive/test_object.h"
 
 namespace velmora {
 
 class Archive;
-
-// The largest value a record holds in hundredths (test voltage, frequency): 655.35.
-inline constexpr qint64 largestRecordedHundredths = 65535;
-
-// "52.5" as 5250: digits, then at most two decimals after a point, read as text and never through
-// floating point; blanks around it ignored. Nothing for any other text or a value above
-// largestRecordedHundredths.
-std::optional<qint64> parseHundredths(const QString& text);
-// 5250 as "52.50".
-QString hundredthsText(qint64 hundredths);
-
-// "1:00:00" (hours, then minutes and seconds of two digits each, below 60) as 3600 seconds;
-// blanks around it ignored. Nothing for any other text.
-std::optional<qint64> parseHoldTime(const QString& text);
-// 3600 as "1:00:00".
-QString holdTimeOptionText(qint64 seconds);
 
 // "20-300", "20.5-300.25", "20-" (a minimum only) or "-300" (a maximum only), in hundredths of a
 // hertz; nothing for any other text or a minimum above the maximum.

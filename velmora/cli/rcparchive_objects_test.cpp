@@ -60,8 +60,8 @@ TEST(RequirementTexts, HoldTimeIsHoursMinutesSeconds) {
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(parseHoldTime(QString::fromUtf8(text)), expected) << text;
     }
-    EXPECT_EQ(holdTimeOptionText(3600), "1:00:00");
-    EXPECT_EQ(holdTimeOptionText(45005), "12:30:05");
+    EXPECT_EQ(holdTimeText(3600), "1:00:00");
+    EXPECT_EQ(holdTimeText(45005), "12:30:05");
 }
 
 TEST(RequirementTexts, FrequencyIsARangeWithEitherEndLeftOut) {
@@ -172,8 +172,8 @@ TEST_F(RcparchiveObjectsTest, AnObjectIsAddedListedChangedAndRemoved) {
     EXPECT_EQ(ok({"object", "add", "5号柜", "--number", "5-115", "--number", "005-116"}),
               "已添加试品“5号柜”；已有试验中 2 条归入它\n");
     EXPECT_EQ(ok({"object", "list"}),
-              "3号线B相  电缆  地点：北郊站  组：3号线  要求：电压≥52.00kV，耐压≥1时0分0秒，"
-              "频率20.00～300.00HZ  编号：3-  试验：4  最近：003-110 2026-11-18 12:34:16 合格\n"
+              "3号线B相  电缆  地点：北郊站  组：3号线  要求：电压≥52.00kV，耐压≥1:00:00，"
+              "频率20.00–300.00Hz  编号：3-  试验：4  最近：003-110 2026-11-18 12:34:16 合格\n"
               "5号柜  其他  要求：无要求  编号：5-115、5-116  试验：2  最近：005-116 "
               "2026-11-18 14:55:11 无要求\n");
     EXPECT_EQ(ok({"object", "list", "--csv"}),

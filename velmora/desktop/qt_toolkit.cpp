@@ -1,6 +1,7 @@
 #include "desktop/qt_toolkit.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPainter>
@@ -31,8 +32,9 @@ QMessageBox::StandardButton showBox(QWidget* parent, const QString& prompt,
 
 class QtProgressBox final : public ProgressBox {
   public:
-    QtProgressBox(QWidget* parent, const QString& label, int total)
-        : dialog_(label, QStringLiteral("取消"), 0, total, parent) {
+    // A range of 0 to 0 is Qt's busy indicator, for a total not known yet.
+    QtProgressBox(QWidget* parent, const QString& label, std::optional<int> total)
+        : dialog_(label, QStringLiteral("取消"), 0, total.value_or(0), parent) {
         dialog_.setWindowModality(Qt::WindowModal);
         dialog_.setMinimumDuration(500);
         dialog_.setValue(0);
@@ -42,6 +44,7 @@ class QtProgressBox final : public ProgressBox {
         QCoreApplication::processEvents();
         return !dialog_.wasCanceled();
     }
+    void setTotal(int total) override { dialog_.setMaximum(total); }
 
   private:
     QProgressDialog dialog_;
@@ -96,8 +99,12 @@ std::optional<QString> QtToolkit::chooseFileToSave(QWidget* parent, const QStrin
 }
 
 std::unique_ptr<ProgressBox> QtToolkit::showProgress(QWidget* parent, const QString& label,
-                                                     int total) {
+                                                     std::optional<int> total) {
     return std::make_unique<QtProgressBox>(parent, label, total);
+}
+
+bool QtToolkit::runDialog(QDialog& dialog) {
+    return dialog.exec() == QDialog::Accepted;
 }
 
 bool QtToolkit::printWindowImage(QWidget& window) {

@@ -16,7 +16,8 @@ class QtToolkit final : public Toolkit {
     std::optional<QString> chooseFolder(QWidget* parent) override;
     std::optional<QString> chooseFileToSave(QWidget* parent, const QString& filter) override;
     std::unique_ptr<ProgressBox> showProgress(QWidget* parent, const QString& label,
-                                              int total) override;
+                                              std::optional<int> total) override;
+    bool runDialog(QDialog& dialog) override;
     bool printWindowImage(QWidget& window) override;
     void openDocument(const QString& path, std::function<void()> whenNotOpened) override;
     void endProgram() override;

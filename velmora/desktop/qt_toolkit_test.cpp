@@ -1,8 +1,10 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -182,6 +184,31 @@ class QtToolkitTest : public QObject {
         // Nothing more comes once the opener has ended.
         QTest::qWait(100);
         QCOMPARE(tellings, told ? 1 : 0);
+    }
+
+    void aDialogRunsModallyAndTellsWhetherItWasAccepted() {
+        for (const bool accept : {true, false}) {
+            QDialog dialog;
+            whenShown<QDialog>(
+                [accept](QDialog& shown) { accept ? shown.accept() : shown.reject(); });
+            QCOMPARE(toolkit.runDialog(dialog), accept);
+        }
+    }
+
+    // A total not known yet shows Qt's busy indicator; told later, it makes a bar of it.
+    void progressWithoutATotalRunsUntilTheTotalIsTold() {
+        QWidget window;
+        const std::unique_ptr<ProgressBox> box =
+            toolkit.showProgress(&window, QStringLiteral("正在合并其他档案…"), std::nullopt);
+        auto* dialog = window.findChild<QProgressDialog*>();
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->maximum(), 0);
+        box->setTotal(4);
+        QVERIFY(box->advance(2));
+        QCOMPARE(dialog->maximum(), 4);
+        QCOMPARE(dialog->value(), 2);
+        dialog->cancel();
+        QVERIFY(!box->advance(3));
     }
 
     void cancelledFileDialogGivesNothing() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+class QDialog;
 class QWidget;
 
 namespace velmora {
@@ -19,6 +20,8 @@ class ProgressBox {
     // Shows that `done` steps are done and lets the window answer its events meanwhile; false
     // once the operator has cancelled.
     virtual bool advance(int done) = 0;
+    // The count of steps, once a box shown without one learns it.
+    virtual void setTotal(int total) = 0;
 };
 
 // Everything of Velmora that reaches outside its own windows: modal boxes, the file dialog,
@@ -43,9 +46,13 @@ class Toolkit {
     // File-save dialog with the filter written as for opening; it asks before replacing a file.
     // Nothing when cancelled.
     virtual std::optional<QString> chooseFileToSave(QWidget* parent, const QString& filter) = 0;
-    // The progress box of a command of `total` steps, labelled `label`.
+    // The progress box of a command of `total` steps, labelled `label`; without a total it shows
+    // only that the command runs, until setTotal tells how far it has to go.
     virtual std::unique_ptr<ProgressBox> showProgress(QWidget* parent, const QString& label,
-                                                      int total) = 0;
+                                                      std::optional<int> total) = 0;
+    // Runs a dialog of the program's own modally; true when the operator accepted it. The
+    // dialog's own accept may refuse what was entered and stay open.
+    virtual bool runDialog(QDialog& dialog) = 0;
     // Prints an image of the window on the default printer; hidden controls are not printed.
     // False when nothing was printed (for example when there is no printer).
     virtual bool printWindowImage(QWidget& window) = 0;
