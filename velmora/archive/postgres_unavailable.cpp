@@ -14,7 +14,7 @@ void ArchiveConnection::openPostgres(ArchiveAccess) {
                           teamArchivesMissing);
 }
 
-int storeBackupRecordsInPostgres(const ArchiveConnection& connection, qint64, qint64,
+int storeBackupRecordsInPostgres(const ArchiveConnection& connection, qint64, qint64, bool,
                                  const std::vector<IncomingRecord>&, const StoredProgress&) {
     throw OperatorFailure("无法写入试验记录档案 " + connection.archiveName().toStdString() + "：" +
                           teamArchivesMissing);

@@ -59,7 +59,7 @@ int listObjects(Archive& archive, bool csv, std::ostream& out) {
                 << typedTextCsvField(o.group.toStdString()) << ','
                 << typedTextCsvField(o.note.toStdString()) << ','
                 << optional(r.minVoltage, hundredthsText) << ','
-                << optional(r.minHoldSeconds, holdTimeText) << ','
+                << optional(r.minHoldSeconds, [](qint64 s) { return holdTimeText(s); }) << ','
                 << optional(r.minFrequency, hundredthsText) << ','
                 << optional(r.maxFrequency, hundredthsText) << ','
                 << csvField(claimsText(o.claims, " ")) << ',' << summary.tests << ',' << number

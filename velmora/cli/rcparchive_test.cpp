@@ -172,7 +172,8 @@ TEST_F(RcparchiveTest, NamesNeitherRunInASpreadsheetNorControlTheTerminal) {
         EXPECT_TRUE(line.out.ends_with("  " + name.printed + "\n")) << line.out;
         const Finished cell =
             rcparchive({"list", "--csv", "--number", QString::fromStdString("-" + number)});
-        EXPECT_TRUE(cell.out.ends_with("," + name.cell + "\r\n")) << cell.out;
+        // The backup's cell, then the empty object and verdict of a test of no object.
+        EXPECT_TRUE(cell.out.ends_with("," + name.cell + ",,\r\n")) << cell.out;
     }
     for (const std::string& printed : {added.out, listed.out}) {
         EXPECT_EQ(printed.find_first_of("\x1b\x07\r\t"), std::string::npos) << printed;

@@ -40,7 +40,10 @@ TEST(RcpreportProfilePath, ProfileUnderAFolderNamedWithDollarHomeIsTheOneUsed) {
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(name == "cache$HOME" || name == "home" || name == "reports") << entry.path();
     }
-    EXPECT_TRUE(fs::is_empty(home));
+    // Nor a profile in the home folder (the office may leave an empty ~/.config of its own).
+    for (const auto& entry : fs::recursive_directory_iterator(home)) {
+        EXPECT_TRUE(entry.is_directory() && fs::is_empty(entry.path())) << entry.path();
+    }
 }
 
 }  // namespace
