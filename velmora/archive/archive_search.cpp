@@ -18,12 +18,14 @@ const QString outcomeCode = QStringLiteral("COALESCE(r.outcome, -1)");
 const QString objectJoin = QStringLiteral(" LEFT JOIN test_objects o ON o.id = r.object_id");
 
 // Whether the test's object requires anything, and whether the test meets all of it; the
-// verdict's text is made from the same values by verdictOf().
+// verdict's text is made from the same values by verdictOf(). The outcome is written "+r.outcome"
+// so that no engine takes the outcome's index for it: every value a verdict needs is in
+// records_by_object, and a count of a verdict reads that index alone.
 const QString requirementSet = QStringLiteral(
     "(o.min_voltage IS NOT NULL OR o.min_hold_seconds IS NOT NULL"
     " OR o.min_frequency IS NOT NULL OR o.max_frequency IS NOT NULL)");
 const QString requirementMet = QStringLiteral(
-    "(COALESCE(r.outcome, -1) = 0"
+    "(COALESCE(+r.outcome, -1) = 0"
     " AND (o.min_voltage IS NULL OR r.test_voltage >= o.min_voltage)"
     " AND (o.min_hold_seconds IS NULL OR r.hold_seconds >= o.min_hold_seconds)"
     " AND (o.min_frequency IS NULL OR r.frequency >= o.min_frequency)"
@@ -100,9 +102,11 @@ SqlCondition conditionOf(const RecordFilter& filter, bool holdsTestObjects) {
     return condition;
 }
 
-// The tables a condition reads.
+// The tables a condition reads: a verdict is only ever of a test of an object.
 QString tablesOf(const SqlCondition& condition) {
-    return QStringLiteral(" FROM records r") + (condition.needsObject ? objectJoin : QString());
+    return QStringLiteral(" FROM records r") +
+           (condition.needsObject ? QStringLiteral(" JOIN test_objects o ON o.id = r.object_id")
+                                  : QString());
 }
 
 // The columns of an order, the id last; each list is the start of an index of schema.sql.

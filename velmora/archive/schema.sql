@@ -81,7 +81,9 @@ CREATE INDEX records_by_number ON records (number_part1, number_part2, id);
 CREATE INDEX records_by_second_number ON records (number_part2, id);
 CREATE INDEX records_by_mode ON records (mode, test_time, id);
 CREATE INDEX records_by_outcome ON records ((COALESCE(outcome, -1)), test_time, id);
-CREATE INDEX records_by_object ON records (object_id, test_time, id);
+-- The object's tests in time order; the values a verdict is made of carried in the index, so that
+-- a verdict is counted from the index alone, without reading a million rows.
+CREATE INDEX records_by_object ON records (object_id, test_time, id, outcome, test_voltage, hold_seconds, frequency);
 
 -- Which records a backup held, at which position of its record list (from 1).
 CREATE TABLE backup_records (
