@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -161,22 +162,31 @@ BENCHMARK_CAPTURE(addBackupAddedBefore, SQLite, Engine::sqlite)->Unit(benchmark:
 BENCHMARK_CAPTURE(addBackupAddedBefore, PostgreSQL, Engine::postgresql)
     ->Unit(benchmark::kMillisecond);
 
-// The large archive, opened once.
-Archive* largeArchive() {
-    static const std::unique_ptr<Archive> archive = std::make_unique<Archive>(
-        ArchiveLocation::sqlite(testing::largeArchiveFile(MAKE_LARGE_ARCHIVE)),
-        Archive::Access::existingOnly);
+// An archive the benchmark made or was named, opened once.
+Archive* openedOnce(const std::string& file) {
+    static std::map<std::string, std::unique_ptr<Archive>> opened;
+    std::unique_ptr<Archive>& archive = opened[file];
+    if (!archive) {
+        archive = std::make_unique<Archive>(ArchiveLocation::sqlite(QString::fromStdString(file)),
+                                            Archive::Access::existingOnly);
+    }
     return archive.get();
 }
 
-// A search's count and first rows, newest first.
-void search(benchmark::State& state, const RecordFilter& filter) {
-    Archive* archive = largeArchive();
+// A search's count and first rows, newest first, with how many it matched.
+void search(benchmark::State& state, Archive& archive, const RecordFilter& filter) {
+    qint64 count = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(archive->countRecords(filter));
+        benchmark::DoNotOptimize(count = archive.countRecords(filter));
         benchmark::DoNotOptimize(
-            archive->findRecords(filter, {RecordOrderKey::time, true}, {}, 100));
+            archive.findRecords(filter, {RecordOrderKey::time, true}, {}, 100));
     }
+    state.counters["matches"] = static_cast<double>(count);
+}
+
+// Among the large archive's records.
+void search(benchmark::State& state, const RecordFilter& filter) {
+    search(state, *openedOnce(testing::largeArchiveFile(MAKE_LARGE_ARCHIVE).toStdString()), filter);
 }
 
 // What the window asks first: the count and the first rows of everything.
@@ -204,25 +214,12 @@ void wideDateRange(benchmark::State& state) {
 }
 BENCHMARK(wideDateRange)->Unit(benchmark::kMillisecond);
 
-// The large archive with 1,000 objects claiming numbers, opened once.
-Archive* largeArchiveWithObjects() {
-    static const std::unique_ptr<Archive> archive = std::make_unique<Archive>(
-        ArchiveLocation::sqlite(testing::largeArchiveWithObjectsFile(MAKE_LARGE_ARCHIVE)),
-        Archive::Access::existingOnly);
-    return archive.get();
-}
-
-// A search's count and first rows, newest first, among 1,000 objects. Goals: by object at most
-// 50 ms, by verdict at most 500 ms.
+// Among the large archive's records with 1,000 objects claiming numbers. Goals: by object at
+// most 50 ms, by verdict at most 500 ms.
 void searchAmongObjects(benchmark::State& state, const RecordFilter& filter) {
-    Archive* archive = largeArchiveWithObjects();
-    qint64 count = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(count = archive->countRecords(filter));
-        benchmark::DoNotOptimize(
-            archive->findRecords(filter, {RecordOrderKey::time, true}, {}, 100));
-    }
-    state.counters["matches"] = static_cast<double>(count);
+    search(state,
+           *openedOnce(testing::largeArchiveWithObjectsFile(MAKE_LARGE_ARCHIVE).toStdString()),
+           filter);
 }
 
 // One object's tests (about 1,002 of them).

@@ -62,6 +62,17 @@ class ArchiveCases : public ::testing::TestWithParam<Engine> {
                               {}};
     }
 
+    // Another archive of its own for the rest of the case: a new SQLite file, or a new database
+    // on the server.
+    void useNewArchive(const std::string& name) {
+        if (GetParam() == Engine::sqlite) {
+            location_.sqliteFile = path(scratch_.path() / (name + ".sqlite"));
+        } else {
+            database_ = server_->newDatabase();
+            location_.postgres.database = QString::fromStdString(database_);
+        }
+    }
+
     static QString path(const std::filesystem::path& p) {
         return QString::fromStdString(p.string());
     }

@@ -354,12 +354,7 @@ TEST_P(TestObjectCases, CheckFindsDamagedAssignmentsAndClaims) {
          "2 个试品的要求无效"},
     };
     for (const Damage& damage : damages) {
-        if (GetParam() == Engine::sqlite) {
-            location_.sqliteFile = path(scratch_.path() / (std::string(damage.name) + ".sqlite"));
-        } else {
-            database_ = server_->newDatabase();
-            location_.postgres.database = QString::fromStdString(database_);
-        }
+        useNewArchive(damage.name);
         {
             Archive archive(location_, Archive::Access::createWhenMissing);
             archive.addBackupFile(backup("day.rcp", {test(12, 1), test(12, 2), test(13, 1)}));

@@ -488,12 +488,7 @@ TEST_P(ArchiveCases, CheckFindsEachKindOfDamage) {
         if (damage.sqliteOnly && GetParam() != Engine::sqlite) {
             continue;
         }
-        if (GetParam() == Engine::sqlite) {
-            location_.sqliteFile = path(scratch_.path() / (std::string(damage.name) + ".sqlite"));
-        } else {
-            database_ = server_->newDatabase();
-            location_.postgres.database = QString::fromStdString(database_);
-        }
+        useNewArchive(damage.name);
         {
             Archive archive(location_, Archive::Access::createWhenMissing);
             archive.addBackupFile(backup("first.rcp", numbered(0, 3)));

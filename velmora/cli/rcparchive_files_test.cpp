@@ -18,6 +18,7 @@
 #include <iterator>
 #include <map>
 
+#include "support/finished_program.h"
 #include "support/scratch_folder.h"
 
 namespace velmora {
@@ -25,11 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Finished {
-    int status;
-    std::string out;
-    std::string err;
-};
+using testing::Finished;
 
 std::string bytesOf(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -74,13 +71,7 @@ class RcparchiveFiles : public ::testing::Test {
         environment.insert("XDG_DATA_HOME", q(at("data")));
         process.setProcessEnvironment(environment);
         process.start(RCPARCHIVE, args);
-        if (!process.waitForFinished(20000)) {
-            process.kill();
-            process.waitForFinished();
-            return {-1, "", "rcparchive did not end within 20 s"};
-        }
-        return {process.exitCode(), process.readAllStandardOutput().toStdString(),
-                process.readAllStandardError().toStdString()};
+        return testing::finish(process, 20000, QStringLiteral("rcparchive"));
     }
 
     void addSample(const QString& archive) const {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "cli/rcparchive_objects.h"
+#include "support/finished_program.h"
 #include "support/scratch_folder.h"
 
 namespace velmora {
@@ -101,11 +102,7 @@ TEST(RequirementTexts, TypedTextsASpreadsheetWouldRunAreDefused) {
     EXPECT_EQ(typedTextCsvField(""), "");
 }
 
-struct Finished {
-    int status;
-    std::string out;
-    std::string err;
-};
+using testing::Finished;
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -139,13 +136,7 @@ class RcparchiveObjectsTest : public ::testing::Test {
         QProcess process;
         process.setWorkingDirectory(QString::fromStdString(scratch_.path().string()));
         process.start(RCPARCHIVE, args);
-        if (!process.waitForFinished(60000)) {
-            process.kill();
-            process.waitForFinished();
-            return {-1, "", "rcparchive did not end within a minute"};
-        }
-        return {process.exitCode(), process.readAllStandardOutput().toStdString(),
-                process.readAllStandardError().toStdString()};
+        return testing::finish(process, 60000, QStringLiteral("rcparchive"));
     }
     // The output of a run that must succeed.
     std::string ok(const QStringList& args) const {

@@ -14,16 +14,13 @@
 #include <random>
 
 #include "record/record_encoder.h"
+#include "support/finished_program.h"
 #include "support/scratch_folder.h"
 
 namespace velmora {
 namespace {
 
-struct Finished {
-    int status;
-    std::string out;
-    std::string err;
-};
+using testing::Finished;
 
 class RcparchiveTest : public ::testing::Test {
   protected:
@@ -51,13 +48,7 @@ class RcparchiveTest : public ::testing::Test {
         } else {
             process.start(prefix.front(), prefix.mid(1) << RCPARCHIVE << args);
         }
-        if (!process.waitForFinished(60000)) {
-            process.kill();
-            process.waitForFinished();
-            return {-1, "", "rcparchive did not end within a minute"};
-        }
-        return {process.exitCode(), process.readAllStandardOutput().toStdString(),
-                process.readAllStandardError().toStdString()};
+        return testing::finish(process, 60000, QStringLiteral("rcparchive"));
     }
     QString archive() const {
         return QString::fromStdString((scratch_.path() / "a.sqlite").string());
