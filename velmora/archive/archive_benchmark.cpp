@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "archive/archive.h"
+#include "archive/archive_merge.h"
 #include "support/bulk_objects.h"
 #include "support/large_archive.h"
 #include "support/postgres_server.h"
@@ -214,75 +215,123 @@ void wideDateRange(benchmark::State& state) {
 }
 BENCHMARK(wideDateRange)->Unit(benchmark::kMillisecond);
 
-// Among the large archive's records with 1,000 objects claiming numbers. Goals: by object at
-// most 50 ms, by verdict at most 500 ms.
-void searchAmongObjects(benchmark::State& state, const RecordFilter& filter) {
-    search(state,
-           *openedOnce(testing::largeArchiveWithObjectsFile(MAKE_LARGE_ARCHIVE).toStdString()),
-           filter);
+// The large archive with 1,000 objects claiming numbers on either engine: the file itself, or
+// that file merged once into a database of the benchmark's PostgreSQL server (minutes), kept for
+// the rest of the run. Nothing when there is no server.
+Archive* largeArchiveWithObjects(Engine engine, benchmark::State& state) {
+    const QString file = testing::largeArchiveWithObjectsFile(MAKE_LARGE_ARCHIVE);
+    if (engine == Engine::sqlite) {
+        return openedOnce(file.toStdString());
+    }
+    static std::unique_ptr<Archive> merged;
+    if (!merged) {
+        const testing::ScratchFolder unused;
+        const std::optional<ArchiveLocation> location = newArchive(engine, unused, state);
+        if (!location) {
+            return nullptr;
+        }
+        auto archive = std::make_unique<Archive>(*location, Archive::Access::createWhenMissing);
+        mergeArchive(*archive, ArchiveLocation::sqlite(file), {});
+        // The planner's statistics, as the server's autovacuum would make them after a while.
+        std::string whyNot;
+        testing::PostgresServer::shared(whyNot)->runSql(location->postgres.database.toStdString(),
+                                                        "VACUUM ANALYZE");
+        merged = std::move(archive);
+    }
+    return merged.get();
 }
+
+// A search among the objects' archive. Goals: by object at most 50 ms, by verdict at most
+// 500 ms.
+void searchAmongObjects(benchmark::State& state, Engine engine, const RecordFilter& filter) {
+    if (Archive* archive = largeArchiveWithObjects(engine, state)) {
+        search(state, *archive, filter);
+    }
+}
+
+// The searches, each on both engines.
+#define ON_BOTH_ENGINES(function)                                                       \
+    BENCHMARK_CAPTURE(function, SQLite, Engine::sqlite)->Unit(benchmark::kMillisecond); \
+    BENCHMARK_CAPTURE(function, PostgreSQL, Engine::postgresql)->Unit(benchmark::kMillisecond)
 
 // One object's tests (about 1,002 of them).
-void firstPageOfAnObject(benchmark::State& state) {
+void firstPageOfAnObject(benchmark::State& state, Engine engine) {
     RecordFilter filter;
     filter.object = bulk::objectName(502);
-    searchAmongObjects(state, filter);
+    searchAmongObjects(state, engine, filter);
 }
-BENCHMARK(firstPageOfAnObject)->Unit(benchmark::kMillisecond);
+ON_BOTH_ENGINES(firstPageOfAnObject);
 
 // The same object's tests that failed.
-void firstPageOfAnObjectsFailures(benchmark::State& state) {
+void firstPageOfAnObjectsFailures(benchmark::State& state, Engine engine) {
     RecordFilter filter;
     filter.object = bulk::objectName(503);
     filter.verdict = VerdictKind::failed;
-    searchAmongObjects(state, filter);
+    searchAmongObjects(state, engine, filter);
 }
-BENCHMARK(firstPageOfAnObjectsFailures)->Unit(benchmark::kMillisecond);
+ON_BOTH_ENGINES(firstPageOfAnObjectsFailures);
 
 // Every test of a verdict, among the whole archive.
-void firstPageOfAVerdict(benchmark::State& state, VerdictKind verdict) {
+void firstPageOfFailures(benchmark::State& state, Engine engine) {
     RecordFilter filter;
-    filter.verdict = verdict;
-    searchAmongObjects(state, filter);
+    filter.verdict = VerdictKind::failed;
+    searchAmongObjects(state, engine, filter);
 }
-BENCHMARK_CAPTURE(firstPageOfAVerdict, failed, VerdictKind::failed)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(firstPageOfAVerdict, passed, VerdictKind::passed)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(firstPageOfAVerdict, noRequirement, VerdictKind::noRequirement)
-    ->Unit(benchmark::kMillisecond);
+ON_BOTH_ENGINES(firstPageOfFailures);
+
+void firstPageOfPasses(benchmark::State& state, Engine engine) {
+    RecordFilter filter;
+    filter.verdict = VerdictKind::passed;
+    searchAmongObjects(state, engine, filter);
+}
+ON_BOTH_ENGINES(firstPageOfPasses);
+
+void firstPageOfNoRequirement(benchmark::State& state, Engine engine) {
+    RecordFilter filter;
+    filter.verdict = VerdictKind::noRequirement;
+    searchAmongObjects(state, engine, filter);
+}
+ON_BOTH_ENGINES(firstPageOfNoRequirement);
 
 // The tests of no object, and a verdict within a year.
-void firstPageOfNoObject(benchmark::State& state) {
+void firstPageOfNoObject(benchmark::State& state, Engine engine) {
     RecordFilter filter;
     filter.object = QString();
-    searchAmongObjects(state, filter);
+    searchAmongObjects(state, engine, filter);
 }
-BENCHMARK(firstPageOfNoObject)->Unit(benchmark::kMillisecond);
+ON_BOTH_ENGINES(firstPageOfNoObject);
 
-void firstPageOfAVerdictInAYear(benchmark::State& state) {
+void firstPageOfAVerdictInAYear(benchmark::State& state, Engine engine) {
     RecordFilter filter;
     filter.from = QDate(2010, 1, 1);
     filter.to = QDate(2010, 12, 31);
     filter.verdict = VerdictKind::failed;
-    searchAmongObjects(state, filter);
+    searchAmongObjects(state, engine, filter);
 }
-BENCHMARK(firstPageOfAVerdictInAYear)->Unit(benchmark::kMillisecond);
+ON_BOTH_ENGINES(firstPageOfAVerdictInAYear);
 
-// An object whose claims match about 10,020 held tests, added to a copy of the large archive
-// with objects, then removed again outside the timing. Goal: at most 1 s.
-void claimTenThousandHeldTests(benchmark::State& state) {
-    testing::ScratchFolder folder;
-    const std::filesystem::path copy = folder.path() / "archive.sqlite";
-    std::filesystem::copy_file(
-        testing::largeArchiveWithObjectsFile(MAKE_LARGE_ARCHIVE).toStdString(), copy);
+// Claims that match about 10,020 held tests, by a new object and by an object that is there
+// already (object set --number), each undone again outside the timing. Goal: at most 1 s.
+void claimTenThousandHeldTests(benchmark::State& state, Engine engine, bool byAChange) {
+    Archive* archive = largeArchiveWithObjects(engine, state);
+    if (archive == nullptr) {
+        return;
+    }
     try {
-        Archive archive(ArchiveLocation::sqlite(QString::fromStdString(copy.string())),
-                        Archive::Access::existingOnly);
-        const TestObject object = bulk::tenThousandTestsObject();
+        const TestObject claiming = bulk::tenThousandTestsObject();
+        const TestObject before = *archive->testObject(bulk::objectName(1000));
+        TestObject changed = before;
+        changed.claims.insert(changed.claims.end(), claiming.claims.begin(), claiming.claims.end());
         qint64 taken = 0;
         for (auto _ : state) {
-            taken = archive.addTestObject(object);
+            taken = byAChange ? archive->changeTestObject(before.name, changed)
+                              : archive->addTestObject(claiming);
             state.PauseTiming();
-            archive.removeTestObject(object.name);
+            if (byAChange) {
+                archive->changeTestObject(before.name, before);
+            } else {
+                archive->removeTestObject(claiming.name);
+            }
             state.ResumeTiming();
         }
         state.counters["taken"] = static_cast<double>(taken);
@@ -290,35 +339,18 @@ void claimTenThousandHeldTests(benchmark::State& state) {
         state.SkipWithError(failure.what());
     }
 }
-BENCHMARK(claimTenThousandHeldTests)->Iterations(5)->Unit(benchmark::kMillisecond);
-
-// The same claim added to an object that is there already (object set --number).
-void claimTenThousandHeldTestsByAChange(benchmark::State& state) {
-    testing::ScratchFolder folder;
-    const std::filesystem::path copy = folder.path() / "archive.sqlite";
-    std::filesystem::copy_file(
-        testing::largeArchiveWithObjectsFile(MAKE_LARGE_ARCHIVE).toStdString(), copy);
-    try {
-        Archive archive(ArchiveLocation::sqlite(QString::fromStdString(copy.string())),
-                        Archive::Access::existingOnly);
-        const TestObject before = *archive.testObject(bulk::objectName(1000));
-        TestObject claiming = before;
-        for (const NumberClaim& claim : bulk::tenThousandTestsObject().claims) {
-            claiming.claims.push_back(claim);
-        }
-        qint64 taken = 0;
-        for (auto _ : state) {
-            taken = archive.changeTestObject(before.name, claiming);
-            state.PauseTiming();
-            archive.changeTestObject(before.name, before);
-            state.ResumeTiming();
-        }
-        state.counters["taken"] = static_cast<double>(taken);
-    } catch (const OperatorFailure& failure) {
-        state.SkipWithError(failure.what());
-    }
-}
-BENCHMARK(claimTenThousandHeldTestsByAChange)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(claimTenThousandHeldTests, newObject / SQLite, Engine::sqlite, false)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(claimTenThousandHeldTests, newObject / PostgreSQL, Engine::postgresql, false)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(claimTenThousandHeldTests, change / SQLite, Engine::sqlite, true)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(claimTenThousandHeldTests, change / PostgreSQL, Engine::postgresql, true)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora

@@ -233,7 +233,14 @@ void ArchiveWindow::openArchive() {
     QItemSelectionModel* formerSelection = table_->selectionModel();
     table_->setModel(model_.get());
     delete formerSelection;
-    const QHeaderView* header = table_->horizontalHeader();
+    QHeaderView* header = table_->horizontalHeader();
+    // The object and verdict beside the test number, seen at a glance; the table files keep them
+    // last, as rcparchive's CSV does.
+    header->moveSection(header->visualIndex(objectColumn), 1);
+    header->moveSection(header->visualIndex(verdictColumn), 2);
+    // The header stretched the section that was last; now another one is.
+    header->setStretchLastSection(false);
+    header->setStretchLastSection(true);
     model_->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
     retryDelay_ = firstRetry;
     unreachable_->hide();
