@@ -62,9 +62,12 @@ bool writeTests(QSqlDatabase& db, const QString& folder, int count) {
         const QByteArray content(reinterpret_cast<const char*>(bytes.data()),
                                  static_cast<qsizetype>(bytes.size()));
         const QString name = folder + "/backup-" + QString::number(file) + ".rcp";
-        if (!run(backups, {file, name, content.size(),
-                           QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex(),
-                           bulk::recordsPerFile})) {
+        if (!run(backups,
+                 {file, name, content.size(),
+                  // Text, as an add stores it: a merge takes no other.
+                  QString::fromLatin1(
+                      QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()),
+                  bulk::recordsPerFile})) {
             return false;
         }
         for (int i = 0; i < bulk::recordsPerFile; ++i) {
