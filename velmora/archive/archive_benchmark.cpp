@@ -272,24 +272,21 @@ void firstPageOfAnObjectsFailures(benchmark::State& state, Engine engine) {
 ON_BOTH_ENGINES(firstPageOfAnObjectsFailures);
 
 // Every test of a verdict, among the whole archive.
-void firstPageOfFailures(benchmark::State& state, Engine engine) {
+RecordFilter ofVerdict(VerdictKind verdict) {
     RecordFilter filter;
-    filter.verdict = VerdictKind::failed;
-    searchAmongObjects(state, engine, filter);
+    filter.verdict = verdict;
+    return filter;
+}
+void firstPageOfFailures(benchmark::State& state, Engine engine) {
+    searchAmongObjects(state, engine, ofVerdict(VerdictKind::failed));
 }
 ON_BOTH_ENGINES(firstPageOfFailures);
-
 void firstPageOfPasses(benchmark::State& state, Engine engine) {
-    RecordFilter filter;
-    filter.verdict = VerdictKind::passed;
-    searchAmongObjects(state, engine, filter);
+    searchAmongObjects(state, engine, ofVerdict(VerdictKind::passed));
 }
 ON_BOTH_ENGINES(firstPageOfPasses);
-
 void firstPageOfNoRequirement(benchmark::State& state, Engine engine) {
-    RecordFilter filter;
-    filter.verdict = VerdictKind::noRequirement;
-    searchAmongObjects(state, engine, filter);
+    searchAmongObjects(state, engine, ofVerdict(VerdictKind::noRequirement));
 }
 ON_BOTH_ENGINES(firstPageOfNoRequirement);
 
